@@ -1,0 +1,78 @@
+// How much faster than real time kelvo-render keys a long text: ten thousand words at the
+// window's start-up settings (5 words per minute, Farnsworth 14, 800 Hz), about 26 hours of
+// Morse. "audio_s_per_cpu_s" is seconds of sound made per second of CPU time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "render/render.h"
+#include "render/wav_file.h"
+
+namespace {
+
+constexpr int Words = 10000;
+
+// A fixed pseudo-random mix of practice-text words, with numbers and punctuation and a line
+// break every twelve words, so every kind of note is in it.
+std::string LongText() {
+    static const char* const vocabulary[] = {
+        "the",   "morse", "code", "is",   "sent", "by",   "ear",  "and",   "we",    "copy",  "each", "word",
+        "at",    "speed", "cq",   "de",   "k1abc", "rst", "599",  "73",    "name",  "is",    "jo",   "qth",
+        "near",  "river", "wx",   "cold", "rain", "ant",  "dipole", "rig", "100w",  "tnx",   "fer",  "call",
+        "hope",  "cuagn", "good", "day",  "up",   "now",  "her",  "ok?",   "yes,",  "no.",   "5/9",  "r=r",
+    };
+    constexpr std::uint32_t VocabularySize = sizeof vocabulary / sizeof vocabulary[0];
+    std::string text;
+    std::uint32_t state = 12345;
+    for (int w = 0; w < Words; ++w) {
+        state = state * 1664525u + 1013904223u;
+        text += vocabulary[(state >> 16) % VocabularySize];
+        text += (w % 12 == 11) ? "\n" : " ";
+    }
+    return text;
+}
+
+double AudioSeconds(const kelvo::TextRenderer& r, std::u32string_view text) {
+    return static_cast<double>(r.SampleCount(text)) / r.settings().SampRate;
+}
+
+// The render core alone: every sample handed to a sink that keeps a running sum.
+void BM_RenderTenThousandWords(benchmark::State& state) {
+    kelvo::RenderSettings settings;
+    settings.SampRate = static_cast<int>(state.range(0));
+    const kelvo::TextRenderer renderer(settings);
+    const std::u32string text = kelvo::KeyedText(LongText());
+    const double seconds = AudioSeconds(renderer, text);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        renderer.Render(text, [&sum](std::int16_t s) { sum += s; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_hours"] = seconds / 3600;
+}
+
+// What the program does: count, header, every sample packed and written (to /dev/null).
+void BM_WriteWavTenThousandWords(benchmark::State& state) {
+    kelvo::RenderSettings settings;
+    settings.SampRate = static_cast<int>(state.range(0));
+    const kelvo::TextRenderer renderer(settings);
+    const std::u32string text = kelvo::KeyedText(LongText());
+    const double seconds = AudioSeconds(renderer, text);
+    const int sink = ::open("/dev/null", O_WRONLY);
+    for (auto _ : state) kelvo::WriteWav(renderer, text, sink, "/dev/null");
+    ::close(sink);
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_hours"] = seconds / 3600;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderTenThousandWords)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteWavTenThousandWords)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

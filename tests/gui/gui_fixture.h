@@ -1,13 +1,24 @@
 #pragma once
 // Shared pieces of the window tests: the application object, an error recorder in place of the
-// error box, and a scratch working folder.
+// error box, a scratch working folder, files, typed keys, actions in the middle of a send and the
+// sound a send should make.
 #include "platform/controls.h"
 #include "platform/wave_out_capture.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kelvo {
+class TForm1;
+}
 
 namespace kelvo::test {
 
@@ -40,12 +51,53 @@ private:
 std::shared_ptr<WaveOutCapture> UseCaptureDevice(
     WaveOutCapture::Completion completion = WaveOutCapture::Completion::AtOnce);
 
+// Samples in one of the main window's sound buffers.
+inline constexpr std::size_t BufferLength = 4000;
+
+// `samples` rounded up to whole buffers: what the device gets once a send's final flush has
+// filled its last buffer up with silence.
+constexpr std::size_t PaddedToBuffers(std::size_t samples) {
+    return (samples + BufferLength - 1) / BufferLength * BufferLength;
+}
+
 // The samples queued so far, once the buffers holding at least `samples` of them are queued: the
 // transfer thread queues the last committed buffer a moment after the window commits it.
 std::vector<std::int16_t> SamplesWhenQueued(const WaveOutCapture& capture, std::size_t samples);
 
-// Sends one typed character the way the keyboard does, to the widget that has the focus.
-void TypeChar(QWidget* widget, QChar c);
+// Plain timing at 20 words per minute, set through the speed boxes: short sounds, a dit is 480
+// samples.
+void KeyAt20Wpm(TForm1& form);
+
+// The samples the window should make, built note by note the way it shapes them: its wave table
+// and tone, 8000 samples per second and the start-up rise time of 5 ms.
+class ExpectedSound {
+public:
+    explicit ExpectedSound(const TForm1& form) : form_(form) {}
+    // A note of `duration` seconds; amplitude 0 is a silence.
+    ExpectedSound& Note(double duration, double amplitude);
+    // Silence up to the end of the buffer, as the window's flush adds it.
+    ExpectedSound& Flush();
+    const std::vector<std::int16_t>& Samples() const { return samples_; }
+
+private:
+    const TForm1& form_;
+    double rampStep_ = 0;  // carried from note to note, as in the window
+    std::vector<std::int16_t> samples_;
+};
+
+// Runs `action` once, the first time `when` holds while events are processed (inside a send,
+// that is after some sample).
+void OnceWhen(std::function<bool()> when, std::function<void()> action);
+
+// Types `text` at `widget` the way the keyboard does, through the application's event delivery;
+// `repeats` more presses follow as the auto-repeat of a held key.
+void Type(QWidget* widget, const QString& text, int repeats = 0);
+
+// The file's bytes, or "<missing>" when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
+// Creates or replaces the file with exactly these bytes; the test fails when it cannot.
+void WriteFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace kelvo::test
 

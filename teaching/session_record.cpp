@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -99,6 +100,80 @@ bool ParseLocalTime(std::string_view field, TLocalTime& time) {
     return Date(time).ok() && time.Hour < 24 && time.Minute < 60 && time.Second < 60;
 }
 
+void AppendTimeAndMinutes(std::string& out, const TLocalTime& t, double minutes) {
+    AppendInt(out, t.Year);
+    out += '-';
+    AppendTwoDigits(out, t.Month);
+    out += '-';
+    AppendTwoDigits(out, t.Day);
+    out += 'T';
+    AppendTwoDigits(out, t.Hour);
+    out += ':';
+    AppendTwoDigits(out, t.Minute);
+    out += ':';
+    AppendTwoDigits(out, t.Second);
+    out += ',';
+    AppendFixed(out, minutes, 2);
+}
+
+bool IsNameChar(char c, bool digitsToo) {
+    return (c >= 'a' && c <= 'z') || c == '_' || (digitsToo && c >= '0' && c <= '9');
+}
+
+bool IsName(std::string_view text, bool digitsToo) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!IsNameChar(c, digitsToo)) return false;
+    return true;
+}
+
+// Bytes a value keeps as they are: printable ASCII but the three that frame fields.
+bool IsPlainValueByte(unsigned char c) { return c > ' ' && c < 0x7F && c != '%' && c != ',' && c != '='; }
+
+void AppendEscaped(std::string& out, std::string_view value) {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsPlainValueByte(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        }
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (IsPlainValueByte(c) || c == '=') {
+            out += text[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// Appends one whole line to the history, as AppendSessionRecord promises.
+void AppendHistoryLine(const fs::path& path, const std::string& line);
+
 // Closes the descriptor on every path out.
 class FileDescriptor {
 public:
@@ -161,19 +236,7 @@ std::string FormatSessionRecord(const TSessionRecord& r) {
     line.reserve(320);
     AppendInt(line, HistoryFormatVersion);
     line += ',';
-    AppendInt(line, r.Time.Year);
-    line += '-';
-    AppendTwoDigits(line, r.Time.Month);
-    line += '-';
-    AppendTwoDigits(line, r.Time.Day);
-    line += 'T';
-    AppendTwoDigits(line, r.Time.Hour);
-    line += ':';
-    AppendTwoDigits(line, r.Time.Minute);
-    line += ':';
-    AppendTwoDigits(line, r.Time.Second);
-    line += ',';
-    AppendFixed(line, r.Minutes, 2);
+    AppendTimeAndMinutes(line, r.Time, r.Minutes);
     for (const int count : {r.Turns, r.Right, r.Wrong, r.Missed, r.CharsInUse}) {
         line += ',';
         AppendInt(line, count);
@@ -226,10 +289,14 @@ TSessionHistory ParseSessionHistory(std::string_view text) {
             history.Sessions.push_back(*record);
             continue;
         }
+        if (std::optional<TActivityRecord> record = ParseActivityRecord(line)) {
+            history.Activities.push_back(std::move(*record));
+            continue;
+        }
         ++history.SkippedLines;
         int version = 0;
         const std::string_view first = line.substr(0, line.find(','));
-        if (ParseNumber(first, version) && version > HistoryFormatVersion) ++history.NewerLines;
+        if (ParseNumber(first, version) && version > ActivityFormatVersion) ++history.NewerLines;
     }
     return history;
 }
@@ -242,6 +309,82 @@ TSessionHistory ReadSessionHistory(const fs::path& path) {
 }
 
 void AppendSessionRecord(const fs::path& path, const TSessionRecord& record) {
+    AppendHistoryLine(path, FormatSessionRecord(record));
+}
+
+void AppendActivityRecord(const fs::path& path, const TActivityRecord& record) {
+    AppendHistoryLine(path, FormatActivityRecord(record));
+}
+
+void TActivityRecord::Set(std::string_view name, std::string_view value) {
+    for (auto& [n, v] : Fields)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    Fields.emplace_back(name, value);
+}
+
+void TActivityRecord::SetNumber(std::string_view name, double value, int decimals) {
+    std::string text;
+    AppendFixed(text, value, decimals);
+    Set(name, text);
+}
+
+void TActivityRecord::SetInt(std::string_view name, long long value) { Set(name, std::to_string(value)); }
+
+const std::string* TActivityRecord::Find(std::string_view name) const {
+    for (const auto& [n, v] : Fields)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+std::optional<double> TActivityRecord::Number(std::string_view name) const {
+    const std::string* value = Find(name);
+    double number = 0;
+    if (!value || !ParseNumber(std::string_view(*value), number) || !std::isfinite(number)) return std::nullopt;
+    return number;
+}
+
+std::string FormatActivityRecord(const TActivityRecord& r) {
+    if (!IsName(r.Kind, false)) throw std::invalid_argument("history record kind: " + r.Kind);
+    std::string line;
+    AppendInt(line, ActivityFormatVersion);
+    line += ',';
+    line += r.Kind;
+    line += ',';
+    AppendTimeAndMinutes(line, r.Time, r.Minutes);
+    for (const auto& [name, value] : r.Fields) {
+        if (!IsName(name, true)) throw std::invalid_argument("history field name: " + name);
+        line += ',';
+        line += name;
+        line += '=';
+        AppendEscaped(line, value);
+    }
+    return line;
+}
+
+std::optional<TActivityRecord> ParseActivityRecord(std::string_view line) {
+    const std::vector<std::string_view> f = SplitFields(line);
+    int version = 0;
+    if (f.size() < 4 || !ParseNumber(f[0], version) || version != ActivityFormatVersion) return std::nullopt;
+    TActivityRecord r;
+    if (!IsName(f[1], false) || !ParseLocalTime(f[2], r.Time) || !ParseReal(f[3], r.Minutes)) return std::nullopt;
+    r.Kind = f[1];
+    for (std::size_t i = 4; i < f.size(); ++i) {
+        const std::size_t equals = f[i].find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view name = f[i].substr(0, equals);
+        std::optional<std::string> value = Unescaped(f[i].substr(equals + 1));
+        if (!IsName(name, true) || !value || r.Find(name)) return std::nullopt;
+        r.Fields.emplace_back(name, std::move(*value));
+    }
+    return r;
+}
+
+namespace {
+
+void AppendHistoryLine(const fs::path& path, const std::string& line) {
     const auto fail = [&] { return EFileError(FormatMessage(CannotCreateFileMessage, path.string())); };
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0) throw fail();
@@ -256,7 +399,7 @@ void AppendSessionRecord(const fs::path& path, const TSessionRecord& record) {
         if (::pread(file.get(), &last, 1, st.st_size - 1) != 1) throw fail();
         if (last != '\n' && last != '\r') data = "\r\n";
     }
-    data += FormatSessionRecord(record);
+    data += line;
     data += "\r\n";
 
     std::size_t done = 0;
@@ -272,6 +415,8 @@ void AppendSessionRecord(const fs::path& path, const TSessionRecord& record) {
     }
     if (::fsync(file.get()) != 0 || !file.close()) throw fail();
 }
+
+}  // namespace
 
 THistoryTotals SummarizeHistory(const std::vector<TSessionRecord>& sessions, const TLocalTime& today) {
     THistoryTotals totals;

@@ -27,6 +27,19 @@
 //   - The file is only ever appended to, one whole line per write. A line that cannot be read
 //     (cut short, edited by hand, from a newer version) is skipped and counted, never repaired.
 //   - A later format keeps field 1 as its version number, so older readers skip its lines.
+//
+// Format version 2 adds the records of Kelvo's other exercises (key practice, echo, the call-sign
+// and word trainers) to the same file. Drill records stay version-1 lines exactly as above, so
+// an older Kelvo still reads every drill and skips only these:
+//   2,<kind>,<local_time>,<minutes>,<name>=<value>,<name>=<value>,...
+//   - kind: what made the record, lower-case letters and "_" ("key", "echo", "callsigns", ...).
+//   - local_time and minutes: as fields 2 and 3 of a drill record.
+//   - Then any number of named fields, in the order they were written; each exercise documents
+//     its own names beside its code. Names are lower-case letters, digits and "_"; a name appears
+//     once. A value is ASCII: "%", ",", "=", control characters and every byte outside printable
+//     ASCII are written as "%" and two upper-case hex digits (a file name in UTF-8 stays
+//     readable back to the byte).
+//   - A reader keeps fields it does not know, so a record survives being read and written back.
 #include "teaching/drill_model.h"
 
 #include <array>
@@ -35,12 +48,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvo {
 
 inline constexpr const char* HistoryFileName = "Kelvohistory.txt";
 inline constexpr int HistoryFormatVersion = 1;
+// The version of the other exercises' records.
+inline constexpr int ActivityFormatVersion = 2;
 inline constexpr int HistoryFieldCount = 13 + DrillAlphabetSize;
 
 // Local wall-clock time, to the second.
@@ -96,8 +112,33 @@ std::string FormatSessionRecord(const TSessionRecord& record);
 // The record of a line, or nothing when the line is not a whole, valid version-1 record.
 std::optional<TSessionRecord> ParseSessionRecord(std::string_view line);
 
+// One record of another exercise than the drill (version-2 line).
+struct TActivityRecord {
+    std::string Kind;
+    TLocalTime Time;
+    double Minutes = 0;
+    std::vector<std::pair<std::string, std::string>> Fields;  // in the order written
+
+    // Adds a field, or replaces the value of the one of that name.
+    void Set(std::string_view name, std::string_view value);
+    void SetNumber(std::string_view name, double value, int decimals);
+    void SetInt(std::string_view name, long long value);
+    // The value of a field, or nothing when the record has none of that name.
+    const std::string* Find(std::string_view name) const;
+    // The field as a finite number, or nothing when it is missing or not one.
+    std::optional<double> Number(std::string_view name) const;
+    bool operator==(const TActivityRecord&) const = default;
+};
+
+// One record as a line, without its line end. Throws std::invalid_argument for a kind or a field
+// name outside the documented characters (a programming error, never the learner's).
+std::string FormatActivityRecord(const TActivityRecord& record);
+// The record of a line, or nothing when the line is not a whole, valid version-2 record.
+std::optional<TActivityRecord> ParseActivityRecord(std::string_view line);
+
 struct TSessionHistory {
     std::vector<TSessionRecord> Sessions;  // in file order, oldest first
+    std::vector<TActivityRecord> Activities;  // the other exercises' records, in file order
     int SkippedLines = 0;                  // lines that could not be read, newer ones included
     int NewerLines = 0;                    // of those, lines of a newer format
 };
@@ -112,6 +153,8 @@ TSessionHistory ReadSessionHistory(const std::filesystem::path& path);
 // line) the record starts on a fresh line, so a broken line never swallows the next record.
 // Throws EFileError("Cannot create file %s"); the file is then unchanged.
 void AppendSessionRecord(const std::filesystem::path& path, const TSessionRecord& record);
+// The same for another exercise's record.
+void AppendActivityRecord(const std::filesystem::path& path, const TActivityRecord& record);
 
 struct THistoryTotals {
     int Sessions = 0;

@@ -172,7 +172,7 @@ private slots:
         const QByteArray good = "1,2026-03-05T07:08:09,12.50,48,40,6,8,3,0.2000,15,5,14,800" +
                                 QByteArray(",0.20").repeated(3) + QByteArray(",1.00").repeated(37);
         const QByteArray text = QByteArray::fromStdString(HistoryHeaderLine()) + "\r\n" + good + "\r\n" +
-                                "1,2026-03-06T07:08:09,hand edited\r\n" + "2,2030-01-01T00:00:00,newer\r\n" +
+                                "1,2026-03-06T07:08:09,hand edited\r\n" + "3,2030-01-01T00:00:00,newer\r\n" +
                                 good.left(50);
         test::WriteFile(workDir->file("KELVOHISTORY.TXT"), text);  // names match whatever their case
         form->Progress1->trigger();

@@ -146,7 +146,7 @@ TEST(SessionRecord, HistorySkipsAndCountsWhatItCannotRead) {
         {"crash left half a line before a later record",
          older + "\r\n" + SampleLine.substr(0, 40) + "\r\n" + SampleLine + "\r\n", 2, 1, 0},
         {"hand-edited field", older + "\r\n" + WithField(9, "lots") + "\r\n", 1, 1, 0},
-        {"lines from a newer format", "2,2027-01-01T00:00:00,x\r\n" + SampleLine + "\r\n3\r\n", 1, 2, 2},
+        {"lines from a newer format", "3,2027-01-01T00:00:00,x\r\n" + SampleLine + "\r\n4\r\n", 1, 2, 2},
         {"free text", "my notes\r\n" + SampleLine, 1, 1, 0},
     };
     for (const Case& c : cases) {
@@ -210,6 +210,81 @@ TEST(SessionRecord, UnwritableAndUnreadableFilesAreReported) {
     const fs::path nowhere = dir.path() / "missing" / HistoryFileName;
     EXPECT_THROW(AppendSessionRecord(nowhere, SampleRecord()), EFileError);
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
+
+// A key-practice record with a file name that needs every kind of escape.
+TActivityRecord SampleActivity() {
+    TActivityRecord r;
+    r.Kind = "key";
+    r.Time = {2026, 12, 13, 6, 5, 4};
+    r.Minutes = 3.25;
+    r.Set("exercise", "send");
+    r.SetInt("chars", 42);
+    r.SetNumber("speed", 17.456, 1);
+    r.Set("source", "m\xC3\xBCller, 100% = ok\r\n");
+    return r;
+}
+
+const std::string SampleActivityLine =
+    "2,key,2026-12-13T06:05:04,3.25,exercise=send,chars=42,speed=17.5,source=m%C3%BCller%2C%20100%25%20%3D%20ok%0D%0A";
+
+TEST(ActivityRecord, WritesEscapedAsciiAndReadsItBack) {
+    const ScopedGlobalLocale german(std::locale(std::locale::classic(), new CommaNumpunct));
+    EXPECT_EQ(FormatActivityRecord(SampleActivity()), SampleActivityLine);
+    const std::optional<TActivityRecord> back = ParseActivityRecord(SampleActivityLine);
+    ASSERT_TRUE(back.has_value());
+    TActivityRecord expected = SampleActivity();
+    expected.Set("speed", "17.5");
+    EXPECT_EQ(*back, expected);
+    EXPECT_EQ(back->Number("speed"), 17.5);
+    EXPECT_EQ(back->Number("exercise"), std::nullopt);  // not a number
+    EXPECT_EQ(back->Number("missing"), std::nullopt);
+    // A drill reader, old or new, never takes it for a drill.
+    EXPECT_FALSE(ParseSessionRecord(SampleActivityLine).has_value());
+}
+
+TEST(ActivityRecord, ReadsOnlyWholeValidLines) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool valid;
+    } cases[] = {
+        {"no fields beyond the minutes", "2,echo,2026-12-13T06:05:04,0.00", true},
+        {"an equals sign inside a value", "2,echo,2026-12-13T06:05:04,0.00,a=b=c", true},
+        {"version 1", "1,echo,2026-12-13T06:05:04,0.00", false},
+        {"upper-case kind", "2,Echo,2026-12-13T06:05:04,0.00", false},
+        {"bad date", "2,echo,2026-02-30T06:05:04,0.00", false},
+        {"negative minutes", "2,echo,2026-12-13T06:05:04,-1.00", false},
+        {"field without a name", "2,echo,2026-12-13T06:05:04,0.00,=3", false},
+        {"field without equals", "2,echo,2026-12-13T06:05:04,0.00,speed", false},
+        {"name twice", "2,echo,2026-12-13T06:05:04,0.00,a=1,a=2", false},
+        {"escape cut short", "2,echo,2026-12-13T06:05:04,0.00,a=%4", false},
+        {"lower-case escape", "2,echo,2026-12-13T06:05:04,0.00,a=%c3", false},
+        {"raw space", "2,echo,2026-12-13T06:05:04,0.00,a=b c", false},
+        {"cut in the time", "2,echo,2026-12-13T06", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseActivityRecord(c.line).has_value(), c.valid) << c.name;
+    TActivityRecord bad = SampleActivity();
+    bad.Kind = "Key";
+    EXPECT_THROW(FormatActivityRecord(bad), std::invalid_argument);
+    bad = SampleActivity();
+    bad.Set("Speed", "1");
+    EXPECT_THROW(FormatActivityRecord(bad), std::invalid_argument);
+}
+
+TEST(ActivityRecord, SharesTheFileWithTheDrill) {
+    TempDir dir;
+    const fs::path file = dir.path() / HistoryFileName;
+    AppendActivityRecord(file, SampleActivity());  // a new file still starts with the header
+    AppendSessionRecord(file, SampleRecord());
+    AppendActivityRecord(file, SampleActivity());
+    const std::string header = HistoryHeaderLine() + "\r\n";
+    EXPECT_EQ(ReadBytes(file),
+              header + SampleActivityLine + "\r\n" + SampleLine + "\r\n" + SampleActivityLine + "\r\n");
+    const TSessionHistory h = ReadSessionHistory(file);
+    EXPECT_EQ(h.Sessions.size(), 1u);
+    EXPECT_EQ(h.Activities.size(), 2u);
+    EXPECT_EQ(h.SkippedLines, 0);
 }
 
 TEST(SessionRecord, TotalsAndStreak) {

@@ -79,6 +79,18 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
     std::condition_variable changed;
     std::size_t stopped = 0;
     const unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, count));
+    // Read under `mutex` once the workers run. Both counts only grow, so the reports never go back.
+    const auto progress = [&] {
+        RenderProgress p;
+        p.Chapters = static_cast<int>(count);
+        p.ChaptersDone = static_cast<int>(std::count(finished.begin(), finished.end(), 1));
+        p.Share = totalSamples > 0 ? static_cast<double>(samplesDone.load()) / static_cast<double>(totalSamples) : 1;
+        p.SoundSeconds = soundSeconds;
+        return p;
+    };
+    // The first report comes before any work, so it always reads "nothing done yet", however
+    // quickly the workers get going.
+    if (report) report(progress());
     {
         std::vector<std::jthread> pool;  // joined on leaving this block, by return or by throw
         for (unsigned w = 0; w < workers; ++w)
@@ -98,14 +110,9 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
                 changed.notify_all();
             });
         std::unique_lock lock(mutex);
-        for (bool first = true; first || !changed.wait_for(lock, interval, [&] { return stopped == workers; });
-             first = false) {
+        while (!changed.wait_for(lock, interval, [&] { return stopped == workers; })) {
             if (!report) continue;
-            RenderProgress p;
-            p.Chapters = static_cast<int>(count);
-            p.ChaptersDone = static_cast<int>(std::count(finished.begin(), finished.end(), 1));
-            p.Share = totalSamples > 0 ? static_cast<double>(samplesDone.load()) / static_cast<double>(totalSamples) : 1;
-            p.SoundSeconds = soundSeconds;
+            const RenderProgress p = progress();
             lock.unlock();
             report(p);
             lock.lock();

@@ -42,7 +42,8 @@ struct RenderProgress {
 // Writes every job, up to `threads` at once, each into its own temporary file; only when all have
 // been written are they committed, so an error leaves none of them behind (the first error by
 // chapter order is thrown once every thread has stopped). `report`, when given, is called on this
-// thread as the work starts and about every `interval` while it goes on.
+// thread once before any work begins (nothing done), then about every `interval` while the work
+// goes on; its figures never go back.
 void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
              const std::function<void(const RenderProgress&)>& report = {},
              std::chrono::milliseconds interval = std::chrono::milliseconds(250));

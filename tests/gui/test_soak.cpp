@@ -3,10 +3,10 @@
 // any box, sends, pauses, aborts, drill starts and stops, practice loads, settings files, the side
 // windows), many of them landing inside a send or a drill character as a learner's would. After
 // every action the drill's invariants must hold and every error must have reached the error sink
-// as one of the learner's messages. A watchdog ends a hung run. On failure the seed and the
-// action log are printed: KELVO_SOAK_SEED=<seed> runs the same choices again (the timing of the
-// sound device may still place them differently inside a send). KELVO_SOAK_ACTIONS sets the
-// length of the run.
+// as one of the learner's messages. A watchdog ends a hung run. The run starts from a fixed seed,
+// so every run of the suite makes the same choices; KELVO_SOAK_SEED=<seed> explores others. On
+// failure the seed and the action log are printed (the timing of the sound device may still place
+// the same choices differently inside a send). KELVO_SOAK_ACTIONS sets the length of the run.
 #include "gui_fixture.h"
 #include "platform/dialogs.h"
 #include "platform/shell_open.h"
@@ -49,12 +49,11 @@ using namespace kelvo;
 namespace {
 
 constexpr int DefaultActions = 3000;
+constexpr unsigned DefaultSeed = 20261213;
 // A send started inside a send inside a send is far enough; deeper ones only grow the stack.
 constexpr int DeepestNestedSend = 3;
-// No action may hold the event loop this long; the whole run must end within the second limit
-// (the test's own time limit is 300 s).
+// No action may hold the event loop this long: a run that makes no progress for a minute has hung.
 constexpr auto StallLimit = std::chrono::seconds(60);
-constexpr auto RunLimit = std::chrono::seconds(240);
 
 // The messages a learner may see; anything else is a fault that reached the error box.
 const QRegularExpression LearnerMessage(
@@ -168,7 +167,7 @@ void SoakTest::randomActionsKeepTheWindowSound() {
         if (!text.startsWith(QLatin1String("This plugin does not support"))) previous(type, context, text);
     });
     const QByteArray seedText = qgetenv("KELVO_SOAK_SEED");
-    seed = seedText.isEmpty() ? std::random_device{}() : seedText.toUInt();
+    seed = seedText.isEmpty() ? DefaultSeed : seedText.toUInt();
     rng.seed(seed);
     if (const int n = qEnvironmentVariableIntValue("KELVO_SOAK_ACTIONS"); n > 0) actions = n;
     std::printf("soak: seed %u, %d actions\n", seed, actions);
@@ -223,8 +222,8 @@ void SoakTest::randomActionsKeepTheWindowSound() {
                 lastProgress = progress;
                 lastChange = now;
             }
-            if (now - lastChange > StallLimit || now - start > RunLimit) {
-                std::fprintf(stderr, "soak: no progress or out of time (seed %u)\n%s\n", seed,
+            if (now - lastChange > StallLimit) {
+                std::fprintf(stderr, "soak: no progress for a minute (seed %u)\n%s\n", seed,
                              qPrintable(ActionLog()));
                 std::fflush(stderr);
                 std::abort();

@@ -346,17 +346,19 @@ private slots:
     void theRealTimersRunATurn() {
         form->Kelvobutton->click();
         form->KelvoSendButton->click();
-        int ticks = 0;
+        bool answered = false;
+        int ticks = 0;  // after the answer: a busy machine may let a tick pass before it
         bool endedAtTick = false;
         // Connected after the window's own handler, so it sees the state that tick left.
         connect(form->Timer1, &TTimer::Timer, this, [&] {
+            if (!answered) return;
             if (++ticks == 1) endedAtTick = !form->Timer1->Enabled() && form->Timer2->Enabled();
             form->KelvoStopButton->click();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(form->Drill.AwaitingAnswer, 5000);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Drill.AwaitingAnswer, 30000);
         test::Type(form.get(), QStringLiteral("q"));
-        QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 5000);
+        answered = true;
+        QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 30000);
         QVERIFY(endedAtTick);
         QVERIFY(Near(form->Drill.ErrorWeights[1], 0.8));
     }

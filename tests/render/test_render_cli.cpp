@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -303,8 +304,21 @@ TEST(RenderProgram, ShowsProgressOnATerminalForLongWork) {
     }
     ::close(master);
     EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+    // The first line is drawn before any work; every line rewrites the one before and never goes
+    // back; the line is gone at the end. How many lines come between depends on the machine.
     EXPECT_TRUE(shown.starts_with("\r\033[Kkelvo-render: chapter 1 of 15, 0% done")) << shown;
-    EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;  // the line is gone at the end
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
+    const std::regex line("\r\033\\[Kkelvo-render: chapter ([0-9]+) of 15, ([0-9]+)% done");
+    int lines = 0, chapter = 0, percent = 0;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), line); it != std::sregex_iterator(); ++it) {
+        const int c = std::stoi((*it)[1]), p = std::stoi((*it)[2]);
+        EXPECT_TRUE(c >= chapter && c <= 15 && p >= percent && p <= 100) << shown;
+        chapter = c;
+        percent = p;
+        ++lines;
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(std::regex_replace(shown, line, ""), "\r\033[K") << shown;  // nothing else was written
 }
 
 TEST(RenderProgram, RefusesToWriteSoundToATerminal) {

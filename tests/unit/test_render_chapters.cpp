@@ -114,8 +114,10 @@ TEST(Chapters, AllFilesAreWrittenOrNone) {
         TextRenderer(j.Settings).Render(j.Text, [&](std::int16_t s) { samples.push_back(s); });
         EXPECT_EQ(test::ReadBytes(j.Output), test::WavFileBytes(8000, samples)) << j.Output;
     }
-    // Reported at least once, before the work ends, and never going back.
+    // Reported first before any work, then never going back.
     ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].ChaptersDone, 0);
+    EXPECT_EQ(reports[0].Share, 0.0);
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].Chapters, 3);
         EXPECT_LE(reports[i].Share, 1.0);

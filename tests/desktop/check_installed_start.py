@@ -74,11 +74,11 @@ def walk(node, depth=0):
 
 
 def find_alert(Atspi):
-    """The notice's message box, from whichever program shows it."""
+    """The notice's message box: the launcher shows it from a program of its own."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is None:
+        if app is None or app.get_name() != "kelvo-notice":
             continue
         for node in walk(app):
             if node.get_role_name() == "alert":

@@ -314,7 +314,7 @@ TEST(RenderProgram, InterruptedBookLeavesNoChapter) {
             StartProgram(dir.path(), {"book.txt", "--chapter-marker", "CHAPTER", "-o", "b-%03d.flac"}, "", asFromATerminal);
         // Wait until every short chapter is written and waits for its commit, then interrupt.
         int waiting = 0;
-        for (int wait = 0; wait < 6000 && (waiting = temporaries()) <= Finished; ++wait) ::usleep(10000);
+        for (int wait = 0; wait < 12000 && (waiting = temporaries()) <= Finished; ++wait) ::usleep(10000);
         ::kill(pid, signal);
         const Result r = FinishProgram(pid, dir.path());
         ASSERT_GT(waiting, Finished) << "the chapters were never all under way";

@@ -257,7 +257,7 @@ TEST(RenderProgram, ThousandsOfChaptersKeepFewFilesOpen) {
     constexpr int Chapters = 5000;
     TempDir dir;
     std::string words;
-    for (int i = 0; i < Chapters; ++i) words += i % 2 ? "CHAPTER\nE\n" : "CHAPTER\nT\n";
+    for (int i = 0; i < Chapters; ++i) words += i % 2 ? "E\n" : "ET\n";  // a chapter at each line
     WriteBytes(dir.path() / "words.txt", words);
     const rlim_t files = 16 + std::max(1u, std::thread::hardware_concurrency());
     ASSERT_LT(files, static_cast<rlim_t>(Chapters));
@@ -265,8 +265,8 @@ TEST(RenderProgram, ThousandsOfChaptersKeepFewFilesOpen) {
         const rlimit limit{files, files};
         ::setrlimit(RLIMIT_NOFILE, &limit);
     };
-    const std::vector<std::string> args{"words.txt", "--chapter-marker", "CHAPTER", "--wpm", "100", "--farnsworth",
-                                        "100", "-o", "c-%04d.wav"};
+    const std::vector<std::string> args{"words.txt", "--chapter-marker", "E", "--wpm", "100", "--farnsworth", "100",
+                                        "-o", "c-%04d.wav"};
 
     fs::create_directory(dir.path() / "c-4321.wav");
     Result r = RunProgram(dir.path(), args, "", fewFiles);
@@ -284,8 +284,8 @@ TEST(RenderProgram, ThousandsOfChaptersKeepFewFilesOpen) {
     EXPECT_EQ(names[Chapters - 1], "c-5000.wav");
     RenderSettings fast;
     fast.CodeSpeed = fast.CharSpeed = 100;
-    EXPECT_EQ(ReadBytes(dir.path() / "c-0001.wav"), ExpectedWav("CHAPTER\nT\n", fast));
-    EXPECT_EQ(ReadBytes(dir.path() / "c-5000.wav"), ExpectedWav("CHAPTER\nE\n", fast));
+    EXPECT_EQ(ReadBytes(dir.path() / "c-0001.wav"), ExpectedWav("ET\n", fast));
+    EXPECT_EQ(ReadBytes(dir.path() / "c-5000.wav"), ExpectedWav("E\n", fast));
 }
 
 // Interrupted while hundreds of chapters wait for their commit, by each signal that ends a
@@ -294,14 +294,14 @@ TEST(RenderProgram, InterruptedBookLeavesNoChapter) {
     constexpr int Finished = 300;  // more than a fixed table of 256 could hold
     TempDir dir;
     std::string book;
-    for (int i = 0; i < Finished; ++i) book += "CHAPTER\nE\n";
-    book += "CHAPTER\n";
-    for (int i = 0; i < 6000; ++i) book += "PARIS ";  // about 20 hours of sound: many seconds of work
+    for (int i = 0; i < Finished; ++i) book += "E\n";  // a short chapter at each line
+    book += "E\n";
+    for (int i = 0; i < 6000; ++i) book += "PARIS ";  // about 20 hours of sound: seconds of work
     WriteBytes(dir.path() / "book.txt", book);
     const auto temporaries = [&] {
         int count = 0;
         for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().starts_with("b-") && e.path().extension() != ".flac") ++count;
+            if (e.path().filename().string().starts_with("b-") && e.path().extension() != ".wav") ++count;
         return count;
     };
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -311,7 +311,7 @@ TEST(RenderProgram, InterruptedBookLeavesNoChapter) {
             for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
         };
         const pid_t pid =
-            StartProgram(dir.path(), {"book.txt", "--chapter-marker", "CHAPTER", "-o", "b-%03d.flac"}, "", asFromATerminal);
+            StartProgram(dir.path(), {"book.txt", "--chapter-marker", "E", "-o", "b-%03d.wav"}, "", asFromATerminal);
         // Wait until every short chapter is written and waits for its commit, then interrupt.
         int waiting = 0;
         for (int wait = 0; wait < 12000 && (waiting = temporaries()) <= Finished; ++wait) ::usleep(10000);

@@ -2,6 +2,7 @@
 // The one place that catches: a bad command line exits with status 2, any other failure with 1,
 // each with its message on standard error and no output file left behind.
 #include "platform/text_file.h"
+#include "render/interrupt_watch.h"
 #include "render/render.h"
 #include "render/render_job.h"
 #include "render/render_options.h"

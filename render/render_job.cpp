@@ -1,6 +1,7 @@
 #include "render/render_job.h"
 
 #include "render/chapters.h"
+#include "render/interrupt_watch.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace kelvo {
@@ -56,24 +58,29 @@ std::vector<RenderJob> PlanJobs(const RenderOptions& options, std::u32string_vie
 void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
              const std::function<void(const RenderProgress&)>& report, std::chrono::milliseconds interval) {
     const std::size_t count = jobs.size();
-    // Outputs are opened on this thread, in chapter order, so a file that cannot be created is
-    // reported before any sound is made.
-    std::vector<std::unique_ptr<SoundOutput>> outputs;
-    std::vector<std::unique_ptr<TextRenderer>> renderers;
+    std::atomic<bool> cancel{false};
+    // An interruption stops the work as an error would; every file not yet committed is removed
+    // before the program ends with the signal. Every thread below holds the signals back.
+    InterruptWatch interrupt([&cancel] { cancel = true; });
+    // A file that cannot be created is reported before any sound is made, in chapter order; yet
+    // no file is opened before its chapter's turn, so a book of any length keeps no more files
+    // open than there are threads.
+    std::vector<std::string> names;
+    for (const RenderJob& j : jobs) names.push_back(j.Output);
+    CheckOutputsCanBeCreated(names);
     std::int64_t totalSamples = 0;
     double soundSeconds = 0;
     for (const RenderJob& j : jobs) {
-        renderers.push_back(std::make_unique<TextRenderer>(j.Settings));
-        const std::int64_t samples = renderers.back()->SampleCount(j.Text);
+        const std::int64_t samples = TextRenderer(j.Settings).SampleCount(j.Text);
         totalSamples += samples;
         soundSeconds += static_cast<double>(samples) / j.Settings.SampRate;
     }
-    for (const RenderJob& j : jobs) outputs.push_back(std::make_unique<SoundOutput>(j.Output));
+    // Each written chapter waits here, closed, for the commit of all of them.
+    std::vector<std::unique_ptr<SoundOutput>> outputs(count);
 
     std::vector<std::exception_ptr> errors(count);
     std::vector<char> finished(count, 0);
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> samplesDone{0};
     std::mutex mutex;
     std::condition_variable changed;
@@ -97,7 +104,12 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
             pool.emplace_back([&] {
                 for (std::size_t i; (i = next.fetch_add(1)) < count;) {
                     try {
-                        WriteSound(*renderers[i], jobs[i].Text, *outputs[i], jobs[i].Encoder, &samplesDone, &cancel);
+                        if (cancel) throw ECancelled();
+                        auto out = std::make_unique<SoundOutput>(jobs[i].Output);
+                        WriteSound(TextRenderer(jobs[i].Settings), jobs[i].Text, *out, jobs[i].Encoder, &samplesDone,
+                                   &cancel);
+                        out->Finish();
+                        outputs[i] = std::move(out);
                     } catch (...) {
                         errors[i] = std::current_exception();
                         cancel = true;
@@ -118,6 +130,10 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
             lock.lock();
         }
     }
+    if (const int signal = interrupt.Stop()) {
+        outputs.clear();
+        InterruptWatch::EndWith(signal);
+    }
     // The first real error by chapter order; a cancelled chapter only stopped because of it.
     for (const std::exception_ptr& e : errors) {
         if (!e) continue;
@@ -127,6 +143,7 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
             continue;
         }
     }
+    // Signals stay held back until every chapter is committed: all of them, or none.
     for (auto& out : outputs) out->Commit();
 }
 

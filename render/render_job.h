@@ -39,11 +39,12 @@ struct RenderProgress {
     double SoundSeconds = 0;  // of all the chapters together
 };
 
-// Writes every job, up to `threads` at once, each into its own temporary file; only when all have
-// been written are they committed, so an error leaves none of them behind (the first error by
-// chapter order is thrown once every thread has stopped). `report`, when given, is called on this
-// thread once before any work begins (nothing done), then about every `interval` while the work
-// goes on; its figures never go back.
+// Writes every job, up to `threads` at once, each into its own temporary file, opened only for
+// its turn; only when all have been written are they committed, so an error leaves none of them
+// behind (the first error by chapter order is thrown once every thread has stopped), and neither
+// does a signal chosen by RemoveUnfinishedOutputOnSignals (the program then ends with it).
+// `report`, when given, is called on this thread once before any work begins (nothing done),
+// then about every `interval` while the work goes on; its figures never go back.
 void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
              const std::function<void(const RenderProgress&)>& report = {},
              std::chrono::milliseconds interval = std::chrono::milliseconds(250));

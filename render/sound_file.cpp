@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,41 +91,18 @@ std::string Lower(std::string_view text) {
 }
 [[noreturn]] void ThrowCannotCreate(const std::string& name, int error) { ThrowCannotCreate(name, std::strerror(error)); }
 
-// The temporary files being written, for the signal handler, which may only use what is
-// async-signal-safe: fixed buffers and atomic flags, no std::string. A slot is Free, being
-// Filled by its owner, or Ready for the handler to remove.
-enum SlotState : int { Free, Filled, Ready };
-struct PendingSlot {
-    std::atomic<int> State{Free};
-    char Path[4096];
-};
-constexpr int PendingSlots = 256;  // chapters waiting for their commit; beyond, the destructor alone
-PendingSlot Pending[PendingSlots];
+// A file is written beside the one it replaces, under this suffix (mkstemp's pattern).
+constexpr const char* TempSuffix = ".XXXXXX";
 
-int RegisterPendingTemp(const std::string& path) {
-    if (path.size() >= sizeof Pending[0].Path) return -1;
-    for (int i = 0; i < PendingSlots; ++i) {
-        int expected = Free;
-        if (Pending[i].State.compare_exchange_strong(expected, Filled)) {
-            std::memcpy(Pending[i].Path, path.c_str(), path.size() + 1);
-            Pending[i].State.store(Ready);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void ReleasePendingTemp(int& slot) {
-    if (slot >= 0) Pending[slot].State.store(Free);
-    slot = -1;
-}
-
-extern "C" void RemovePendingTempsAndEnd(int signal) {
-    for (PendingSlot& p : Pending)
-        if (p.State.load() == Ready) ::unlink(p.Path);
-    // End the way the signal would have ended the program, so the caller sees it.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+// The file that output `name` replaces: a link is written through to its file; a read-only file
+// is kept, and a folder cannot be replaced by a file.
+std::string ReplacedFile(const std::string& name) {
+    int error = 0;
+    const std::optional<std::filesystem::path> target = FileToReplace(name, error);
+    if (!target) ThrowCannotCreate(name, error);
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ThrowCannotCreate(name, EISDIR);
+    return target->string();
 }
 
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
@@ -274,20 +251,6 @@ bool AcceptsRate(SoundFormat format, int sampRate) {
     return false;
 }
 
-void RemoveUnfinishedOutputOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction now {};
-        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        struct sigaction handler {};
-        handler.sa_handler = RemovePendingTempsAndEnd;
-        sigemptyset(&handler.sa_mask);
-        ::sigaction(signal, &handler, nullptr);
-    }
-    // Past a file size limit the write then fails with a message instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 SoundOutput::SoundOutput(const std::string& name) : Name(name) {
     if (name == StandardStreamName) {
         Name = StandardOutputLabel;
@@ -299,27 +262,29 @@ SoundOutput::SoundOutput(const std::string& name) : Name(name) {
         ::unlink(pattern.c_str());  // unnamed from the start: nothing to clean up after
         return;
     }
-    // A link is written through to its file; a read-only file is kept.
-    int error = 0;
-    const std::optional<std::filesystem::path> target = FileToReplace(name, error);
-    if (!target) ThrowCannotCreate(name, error);
-    Target = target->string();
-    struct stat st {};
-    // A folder cannot be replaced by a file; say so before any sound is made.
-    if (::stat(Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ThrowCannotCreate(name, EISDIR);
-    TempPath = Target + ".XXXXXX";
+    Target = ReplacedFile(name);
+    TempPath = Target + TempSuffix;
     Fd = ::mkstemp(TempPath.data());
     if (Fd < 0) {
         TempPath.clear();
         ThrowCannotCreate(name, errno);
     }
-    Slot = RegisterPendingTemp(TempPath);
 }
 
 SoundOutput::~SoundOutput() {
-    ReleasePendingTemp(Slot);
     if (Fd >= 0) ::close(Fd);
     if (!TempPath.empty() && !Committed) ::unlink(TempPath.c_str());
+}
+
+void SoundOutput::Finish() {
+    if (ToStandardOutput || Fd < 0) return;
+    // mkstemp makes the file private (0600); the finished file gets the usual 0666 less umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(Fd, 0666 & ~mask) != 0 || ::fsync(Fd) != 0) ThrowCannotCreate(Name, errno);
+    const int fd = Fd;
+    Fd = -1;
+    if (::close(fd) != 0) ThrowCannotCreate(Name, errno);
 }
 
 void SoundOutput::Commit() {
@@ -336,16 +301,23 @@ void SoundOutput::Commit() {
         Committed = true;
         return;
     }
-    // mkstemp makes the file private (0600); the finished file gets the usual 0666 less umask.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(Fd, 0666 & ~mask) != 0 || ::fsync(Fd) != 0) ThrowCannotCreate(Name, errno);
-    const int fd = Fd;
-    Fd = -1;
-    if (::close(fd) != 0) ThrowCannotCreate(Name, errno);
+    Finish();
     if (::rename(TempPath.c_str(), Target.c_str()) != 0) ThrowCannotCreate(Name, errno);
     Committed = true;
-    ReleasePendingTemp(Slot);
+}
+
+void CheckOutputsCanBeCreated(const std::vector<std::string>& names) {
+    std::set<std::string> tried;
+    for (const std::string& name : names) {
+        if (name == StandardStreamName) continue;
+        const std::string target = ReplacedFile(name);
+        if (!tried.insert(std::filesystem::path(target).parent_path().string()).second) continue;
+        std::string probe = target + TempSuffix;
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) ThrowCannotCreate(name, errno);
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
 }
 
 void WriteSound(const TextRenderer& renderer, std::u32string_view text, SoundOutput& out,

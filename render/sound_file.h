@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo {
 
@@ -49,10 +50,9 @@ struct EncoderSettings {
 
 // Where the sound goes: "-" is standard output; any other name is a temporary file beside it
 // that replaces it only on Commit, so a failure, an interruption or a bad value never leaves a
-// partial file behind (the destructor removes an uncommitted temporary file, and so does a
-// signal once RemoveUnfinishedOutputOnSignals has been called). Standard output is written to
-// an unnamed temporary file first and copied out on Commit, since most encoders seek back to
-// finish their headers.
+// partial file behind (the destructor removes an uncommitted temporary file; RunJobs destroys its
+// outputs when interrupted). Standard output is written to an unnamed temporary file first and
+// copied out on Commit, since most encoders seek back to finish their headers.
 class SoundOutput {
 public:
     explicit SoundOutput(const std::string& name);  // throws EFileError "Cannot create file <name>: ..."
@@ -62,7 +62,11 @@ public:
 
     int fd() const noexcept { return Fd; }
     const std::string& name() const noexcept { return Name; }
-    // Makes the written file the named one, or copies it to standard output.
+    // Makes the written file safe on disk and closes it, so that a finished chapter waiting for
+    // its commit holds no open file; what can fail before a commit fails here. Standard output's
+    // file stays open until it is copied out.
+    void Finish();
+    // Makes the written file the named one (finishing it first), or copies it to standard output.
     void Commit();
 
 private:
@@ -71,7 +75,6 @@ private:
     std::string Target;
     std::string TempPath;
     int Fd = -1;
-    int Slot = -1;  // the signal handler's record of TempPath
     bool ToStandardOutput = false;
     bool Committed = false;
 };
@@ -79,10 +82,10 @@ private:
 // The file name that stands for standard input or standard output.
 inline constexpr std::string_view StandardStreamName = "-";
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being written before they end
-// the program, and makes a write beyond the file size limit fail (SIGXFSZ is ignored). For a
-// program's main, before any output is opened.
-void RemoveUnfinishedOutputOnSignals();
+// Throws, for the first of `names` in order that cannot be created, what SoundOutput would throw
+// for it, without keeping a file or holding one open: every folder is tried once by creating and
+// removing a temporary file in it. Standard output is not a file and is not tried.
+void CheckOutputsCanBeCreated(const std::vector<std::string>& names);
 
 // Thrown by WriteSound when another thread asked it to stop (a sibling chapter failed).
 class ECancelled : public std::exception {

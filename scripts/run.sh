@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 kelvo_install_packages "${KELVO_BUILD_PACKAGES[@]}"
-kelvo_build build -- kelvo kelvo-render >/dev/null
+kelvo_build build -- kelvo kelvo-notice kelvo-render >/dev/null
 
 # The launcher that the installed "kelvo" command is, pointed at the build tree: it prepares the
 # learner's folder (copying or updating the practice texts and help page) and starts Kelvo there.

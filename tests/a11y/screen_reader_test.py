@@ -5,7 +5,9 @@ Starts the real program on a private X server, with a private D-Bus session, its
 bus and a private PulseAudio null sink, and reads the window through the accessibility bus the
 way Orca does. Keys are typed at the X server; nothing clicks. Checks the names and roles of the
 controls, the Tab order, read-only boxes, the chart's text equivalent, the announcements of a
-short drill run from the keyboard, and the menu and notepad reached by keys.
+short drill run from the keyboard, the menu and notepad reached by keys, and that every window
+the program shows (whatever opens it) is a window to a screen reader: a frame or dialog with
+its title.
 
 Usage: screen_reader_test.py PATH/TO/kelvo [--report]
 With --report it also prints what a screen reader reads for each control and the Tab order.
@@ -75,6 +77,11 @@ SENT_STATUS = "The box shows only the text that was sent."
 DIALOGS = [("Load any File", ["space"]), ("Font", ["space"]), ("Code Speed", ["ctrl+a", "x", "Return"])]
 DIALOG_ROLES = {"dialog", "alert"}
 CONTENT_ROLES = {"table cell", "list item"}
+# What a window of the program is on the bus: a frame, a dialog, or an alert (a message box, the
+# dialog a screen reader reads out at once); never a nameless "filler".
+WINDOW_ROLES = {"frame", "dialog", "alert"}
+# Menu items that open nothing of the program's own: the help page goes to the desktop's browser.
+NOT_PROGRAM_WINDOWS = {"Help File"}
 DRILL_ORDER = list("Q7ZG098O1JPWLRAM6BXDYCKN23FU45VHSITE") + ["period", "comma", "question mark", "slash"]
 
 failures = []
@@ -206,6 +213,7 @@ class Program:
     def __init__(self, Atspi):
         self.Atspi = Atspi
         self.app = wait_for("the program on the bus", self.find_app, 30)
+        self.pid = self.app.get_process_id()
         self.window_id = None
 
     def find_app(self):
@@ -241,6 +249,27 @@ class Program:
                 if "focused" in states(acc) and acc.get_role_name() not in UNNAMED_ROLES:
                     return acc
         return None
+
+    def x_window_titles(self):
+        """The titles of the program's windows on the screen, as the X server has them."""
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+                             capture_output=True, text=True, timeout=30).stdout.split()
+        titles = []
+        for window in ids:
+            title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                                   timeout=30).stdout.rstrip("\n")
+            if title:
+                titles.append(title)
+        return sorted(titles)
+
+    def bus_windows(self):
+        """(role, name, showing) of every window of the program on the bus."""
+        windows = []
+        for i in range(self.app.get_child_count()):
+            w = self.app.get_child_at_index(i)
+            if w is not None:
+                windows.append((w.get_role_name(), w.get_name(), "showing" in states(w)))
+        return windows
 
     def focus_window(self):
         if self.window_id is None:
@@ -446,6 +475,7 @@ def check_dialogs(program, report):
              and "showing" in states(program.app.get_child_at_index(i))), None))
         if dialog is None:
             continue
+        check_every_window(program, "while the window of %s is open" % button)
         unnamed = [a.get_role_name() for a in walk(dialog) if "focusable" in states(a)
                    and a.get_role_name() not in CONTENT_ROLES and not a.get_name()]
         check(not unnamed, "every control of %r has a name; unnamed: %r" % (dialog.get_name(), unnamed))
@@ -494,6 +524,63 @@ def check_menu_and_notepad(program, report):
                     print("  %-12s %s  (%s)" % (acc.get_role_name() + ":", acc.get_name(), acc.get_description()))
 
 
+def check_every_window(program, when, report=False):
+    """Every window of the program on the bus is a frame, dialog or alert named by its title, and
+    the windows showing on the bus are exactly those on the screen, title for title."""
+    def settled():
+        showing = sorted(name for _, name, on in program.bus_windows() if on)
+        return showing if showing == program.x_window_titles() else None
+
+    wait_for("the windows on the bus to match those on the screen " + when, settled, 20)
+    windows = program.bus_windows()
+    for role, name, _ in windows:
+        check(role in WINDOW_ROLES, "window %r is a %s on the bus %s, not a frame or dialog" % (name, role, when))
+        check(name != "", "a %s on the bus has no title %s" % (role, when))
+    showing = sorted(name for _, name, on in windows if on)
+    titles = program.x_window_titles()
+    check(showing == titles, "%s the bus shows the windows %r, the screen %r" % (when, showing, titles))
+    if report:
+        print("\n== Windows %s (role: title)" % when)
+        for role, name, on in windows:
+            print("  %-8s %s%s" % (role + ":", name, "" if on else "  (hidden)"))
+    return windows
+
+
+def menu_items(node):
+    """Every item of every menu under `node`, shown or not, that runs a command (no submenu)."""
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is None:
+            continue
+        if child.get_role_name() == "menu item" and child.get_child_count() == 0:
+            yield child
+        else:
+            yield from menu_items(child)
+
+
+def check_all_windows(program, report):
+    """Opens whatever each menu item opens, then checks every window the program has: a window
+    added later is checked without a change here."""
+    menu_bar = next((a for a in walk(program.main(), showing_only=False) if a.get_role_name() == "menu bar"), None)
+    check(menu_bar is not None, "the main window has a menu bar on the bus")
+    if menu_bar is None:
+        return
+    chosen = []
+    Action = program.Atspi.Action
+    for item in list(menu_items(menu_bar)):
+        name = item.get_name()
+        if name in NOT_PROGRAM_WINDOWS:
+            continue
+        Action.do_action(item, 0)
+        chosen.append(name)
+        time.sleep(0.2)
+    check("Notepad" in chosen and "About" in chosen and "Progress" in chosen,
+          "the menu items were reached on the bus: %r" % chosen)
+    windows = check_every_window(program, "after every menu item was chosen", report)
+    # At least the main window and the side windows the menu opened are showing.
+    check(len([w for w in windows if w[2]]) >= 4, "the menu opened the side windows: %r" % windows)
+
+
 def main():
     with Session():
         Atspi = atspi()
@@ -506,6 +593,7 @@ def main():
         check_send(program, log)
         check_dialogs(program, REPORT)
         check_menu_and_notepad(program, REPORT)
+        check_all_windows(program, REPORT)
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1

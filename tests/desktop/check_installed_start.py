@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Starts the "kelvo" command of an unpacked installation under a virtual display, with a scratch
 home, and loads a practice text through the window as a learner would: the program must run in
-the learner's folder that the launcher made, and read the text from there.
+the learner's folder that the launcher made, and read the text from there. Then once more with a
+learner's folder that cannot be made: one notice names the folder and the reason, and once it is
+answered the program runs in the shipped folder and loads the shipped text.
 
 Usage: check_installed_start.py ROOT   (ROOT holds usr/bin/kelvo)
 
@@ -69,6 +71,62 @@ def walk(node, depth=0):
     yield node
     for i in range(node.get_child_count()):
         yield from walk(node.get_child_at_index(i), depth + 1)
+
+
+def find_alert(Atspi):
+    """The notice's message box: the launcher shows it from a program of its own."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or app.get_name() != "kelvo-notice":
+            continue
+        for node in walk(app):
+            if node.get_role_name() == "alert":
+                return node
+    return None
+
+
+def start_without_folder(Atspi, env, home, shipped):
+    """The learner's folder blocked by a file: the notice, then the program in the shipped folder."""
+    blocked = os.path.join(home, "blocked")
+    with open(blocked, "w") as f:
+        f.write("a file where the folder should be")
+    folder = os.path.join(blocked, "kelvo")
+    kelvo = subprocess.Popen([os.path.join(ROOT, "usr/bin/kelvo")],
+                             env=dict(env, XDG_DATA_HOME=blocked, QT_QPA_PLATFORM="xcb",
+                                      QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    try:
+        alert = wait_for("the notice", lambda: find_alert(Atspi))
+        said = " ".join(n.get_name() + " " + n.get_description() for n in walk(alert))
+        for part in (folder, "Not a directory", "settings, notes and drill history cannot be kept this time"):
+            if part not in said:
+                fail("the notice does not say %r: %r" % (part, said))
+        ok = next((n for n in walk(alert) if n.get_role_name() == "push button" and n.get_name() == "OK"), None)
+        if ok is None:
+            fail("the notice has no OK button")
+        Atspi.Action.do_action(ok, 0)
+
+        def started():
+            try:
+                return os.readlink("/proc/%d/exe" % kelvo.pid) == os.path.join(ROOT, "usr/libexec/kelvo/kelvo")
+            except OSError:
+                fail("kelvo ended with status %s after the notice" % kelvo.poll())
+
+        wait_for("the program after the notice", started)
+        cwd = os.readlink("/proc/%d/cwd" % kelvo.pid)
+        if cwd != shipped:
+            fail("without its folder the program runs in %s, not in %s" % (cwd, shipped))
+        if os.listdir(home) != ["blocked"]:
+            fail("the learner's home changed: %r" % os.listdir(home))
+        print("without a learner's folder kelvo said why and started in %s" % shipped)
+    finally:
+        if kelvo.poll() is None:
+            kelvo.terminate()
+            try:
+                kelvo.wait(10)
+            except subprocess.TimeoutExpired:
+                kelvo.kill()
+                kelvo.wait()
 
 
 def main():
@@ -156,6 +214,12 @@ def main():
 
         wait_for('practice text 1 ("%s") in the text box' % MARKER, loaded, seconds=30)
         print("kelvo started in %s and loaded practice text 1 from there" % folder)
+        kelvo.terminate()
+        kelvo.wait(10)
+
+        other_home = os.path.join(scratch, "other-home")
+        os.mkdir(other_home)
+        start_without_folder(Atspi, dict(env, HOME=other_home), other_home, os.path.join(ROOT, "usr/share/kelvo"))
     finally:
         if kelvo is not None and kelvo.poll() is None:
             kelvo.terminate()

@@ -32,6 +32,7 @@ echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 expected="./usr/bin/kelvo
 ./usr/bin/kelvo-render
 ./usr/libexec/kelvo/kelvo
+./usr/libexec/kelvo/kelvo-notice
 ./usr/share/applications/org.kelvo.Kelvo.desktop
 ./usr/share/doc/kelvo/copyright
 ./usr/share/icons/hicolor/128x128/apps/org.kelvo.Kelvo.png
@@ -60,7 +61,7 @@ if [ "$actual" != "$(LC_ALL=C sort <<<"$expected")" ]; then
     diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") >&2 || true
     fail "the package's files differ from the list (< expected, > packaged)"
 fi
-for program in usr/bin/kelvo usr/bin/kelvo-render usr/libexec/kelvo/kelvo; do
+for program in usr/bin/kelvo usr/bin/kelvo-render usr/libexec/kelvo/kelvo usr/libexec/kelvo/kelvo-notice; do
     [ -x "$root/$program" ] || fail "$program is not executable"
 done
 
@@ -88,7 +89,7 @@ grep -q 'License: GPL-3+' "$root/usr/share/doc/kelvo/copyright" || fail "the cop
 
 # Every library the programs link must come from a package the .deb depends on.
 depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
-for program in usr/bin/kelvo-render usr/libexec/kelvo/kelvo; do
+for program in usr/bin/kelvo-render usr/libexec/kelvo/kelvo usr/libexec/kelvo/kelvo-notice; do
     resolved=$(ldd "$root/$program")
     for soname in $(readelf -d "$root/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         path=$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3; exit }' <<<"$resolved")

@@ -5,6 +5,7 @@
 #include "ui/main/form1.h"
 #include "ui/side/about_box.h"
 #include "ui/side/notepad.h"
+#include "platform/shell_open.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -12,11 +13,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <functional>
 #include <memory>
 
 using namespace kelvo;
@@ -184,6 +189,53 @@ private slots:
         QCOMPARE(Name(about.ProgramIcon), QStringLiteral("Program icon"));
         QCOMPARE(Name(about.OKButton), QStringLiteral("OK"));
         QCOMPARE(Name(&about), QStringLiteral("About  this version of Kelvo"));
+    }
+
+    // Every window of the program is a window to a screen reader: a frame, or a dialog, named by
+    // its title, never a nameless "filler". Every menu item is chosen first, so whatever window a
+    // menu opens (now or in a later version) exists and is checked; hidden ones too.
+    void everyWindowIsAFrameOrDialogWithItsTitle() {
+        TForm2 notepad;
+        TAboutBox about;
+        form->Form2 = &notepad;
+        form->AboutBox = &about;
+        const test::ScopedWorkDir dir;  // for what the menu saves and loads
+        QStringList opened;
+        SetShellOpenHandler([&](QWidget*, const QString& url) { opened.append(url); });
+        const auto restore = qScopeGuard([&] {
+            SetShellOpenHandler({});
+            form->Form2 = nullptr;
+            form->AboutBox = nullptr;
+        });
+        form->show();
+        const std::function<void(QMenu*)> chooseAll = [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu())
+                    chooseAll(action->menu());
+                else if (!action->isSeparator())
+                    action->trigger();
+            }
+        };
+        for (QAction* action : form->menuBar()->actions()) {
+            if (action->menu())
+                chooseAll(action->menu());
+            else
+                action->trigger();
+        }
+        QCOMPARE(opened.size(), 1);  // the help page went to the browser, not to a window of ours
+
+        QStringList windows;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog) continue;  // menus, tooltips
+            QAccessibleInterface* a = Accessible(w);
+            QVERIFY2(a->role() == QAccessible::Window || a->role() == QAccessible::Dialog,
+                     qPrintable(w->objectName() + QStringLiteral(" has role ") + QString::number(a->role())));
+            QVERIFY2(!w->windowTitle().isEmpty(), qPrintable(w->objectName()));
+            QCOMPARE(a->text(QAccessible::Name), w->windowTitle());
+            windows.append(w->objectName());
+        }
+        for (const char* name : {"Form1", "Form2", "AboutBox", "ProgressForm"})
+            QVERIFY2(windows.contains(QLatin1String(name)), qPrintable(windows.join(QLatin1Char(' '))));
     }
 
 private:

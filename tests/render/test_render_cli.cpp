@@ -2,6 +2,7 @@
 // exits, compared with the Qt-free render core it is built on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
@@ -246,6 +248,79 @@ TEST(RenderProgram, InterruptedWriteLeavesNoFile) {
         ASSERT_TRUE(writing) << "the program never started writing";
         EXPECT_EQ(r.signal, signal) << "status " << r.status << ": " << r.err;
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"text.txt"});
+    }
+}
+
+// A word list split into 5,000 chapters, with the open files limited to a few more than the
+// threads at work: every chapter file is opened only for its turn. First with one chapter's name
+// taken by a folder, which is reported before anything is written, and nothing is left.
+TEST(RenderProgram, ThousandsOfChaptersKeepFewFilesOpen) {
+    constexpr int Chapters = 5000;
+    TempDir dir;
+    std::string words;
+    for (int i = 0; i < Chapters; ++i) words += i % 2 ? "E\n" : "ET\n";  // a chapter at each line
+    WriteBytes(dir.path() / "words.txt", words);
+    const rlim_t files = 16 + std::max(1u, std::thread::hardware_concurrency());
+    ASSERT_LT(files, static_cast<rlim_t>(Chapters));
+    const auto fewFiles = [files] {
+        const rlimit limit{files, files};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    const std::vector<std::string> args{"words.txt", "--chapter-marker", "E", "--wpm", "100", "--farnsworth", "100",
+                                        "-o", "c-%04d.wav"};
+
+    fs::create_directory(dir.path() / "c-4321.wav");
+    Result r = RunProgram(dir.path(), args, "", fewFiles);
+    EXPECT_EQ(r.status, FailureExitStatus);
+    EXPECT_EQ(r.err, "kelvo-render: Cannot create file c-4321.wav: Is a directory\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"c-4321.wav", "words.txt"}));
+
+    fs::remove(dir.path() / "c-4321.wav");
+    r = RunProgram(dir.path(), args, "", fewFiles);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> names = dir.Names();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(Chapters) + 1);
+    EXPECT_EQ(names.front(), "c-0001.wav");
+    EXPECT_EQ(names[Chapters - 1], "c-5000.wav");
+    RenderSettings fast;
+    fast.CodeSpeed = fast.CharSpeed = 100;
+    EXPECT_EQ(ReadBytes(dir.path() / "c-0001.wav"), ExpectedWav("ET\n", fast));
+    EXPECT_EQ(ReadBytes(dir.path() / "c-5000.wav"), ExpectedWav("E\n", fast));
+}
+
+// Interrupted while hundreds of chapters wait for their commit, by each signal that ends a
+// program from a terminal or a session: none of them is left, nor the one being written.
+TEST(RenderProgram, InterruptedBookLeavesNoChapter) {
+    constexpr int Finished = 300;  // more than a fixed table of 256 could hold
+    TempDir dir;
+    std::string book;
+    for (int i = 0; i < Finished; ++i) book += "E\n";  // a short chapter at each line
+    book += "E\n";
+    for (int i = 0; i < 6000; ++i) book += "PARIS ";  // about 20 hours of sound: seconds of work
+    WriteBytes(dir.path() / "book.txt", book);
+    const auto temporaries = [&] {
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().starts_with("b-") && e.path().extension() != ".wav") ++count;
+        return count;
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // As from a terminal, whatever this test program was started from.
+        const auto asFromATerminal = [] {
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+        };
+        const pid_t pid =
+            StartProgram(dir.path(), {"book.txt", "--chapter-marker", "E", "-o", "b-%03d.wav"}, "", asFromATerminal);
+        // Wait until every short chapter is written and waits for its commit, then interrupt.
+        int waiting = 0;
+        for (int wait = 0; wait < 12000 && (waiting = temporaries()) <= Finished; ++wait) ::usleep(10000);
+        ::kill(pid, signal);
+        const Result r = FinishProgram(pid, dir.path());
+        ASSERT_GT(waiting, Finished) << "the chapters were never all under way";
+        EXPECT_EQ(r.signal, signal) << "status " << r.status << ": " << r.err;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"book.txt"});
     }
 }
 

@@ -121,13 +121,30 @@ TEST(SoundOutput, FileAppearsWholeOnlyOnCommit) {
     EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.wav"});
 
-    // Left without a commit (an error on the way): the old file stays and no temporary remains.
+    // Left without a commit (an error on the way), finished or not: the old file stays and no
+    // temporary remains. Finished, it holds no open file while it waits.
+    for (const bool finished : {false, true}) {
+        {
+            SoundOutput out(target.string());
+            ASSERT_EQ(::write(out.fd(), "half", 4), 4);
+            if (finished) {
+                out.Finish();
+                EXPECT_EQ(out.fd(), -1);
+                EXPECT_EQ(dir.Names().size(), 2u);  // the temporary file waits beside the old one
+            }
+        }
+        EXPECT_EQ(test::ReadBytes(target), "new");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.wav"});
+    }
     {
         SoundOutput out(target.string());
-        ASSERT_EQ(::write(out.fd(), "half", 4), 4);
+        ASSERT_EQ(::write(out.fd(), "finished", 8), 8);
+        out.Finish();
+        EXPECT_EQ(test::ReadBytes(target), "new");
+        out.Commit();
     }
-    EXPECT_EQ(test::ReadBytes(target), "new");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(test::ReadBytes(target), "finished");
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
 
     // A link is written through: its file is replaced, the link stays.
     fs::create_symlink("out.wav", dir.path() / "link.wav");
@@ -155,14 +172,26 @@ TEST(SoundOutput, OutputThatCannotBeCreated) {
         {dir.path() / "missing" / "x.wav", "No such file or directory"},
         {kept, "Permission denied"},
     };
+    // The check before any sound is made says the same, for the first such name in order, and
+    // leaves nothing behind either.
+    const std::string fine = (dir.path() / "fine.wav").string();
     for (const auto& c : cases) {
+        const std::string expected = "Cannot create file " + c.target.string() + ": " + c.reason;
         try {
             SoundOutput out(c.target.string());
             ADD_FAILURE() << c.target;
         } catch (const EFileError& e) {
-            EXPECT_EQ(e.what(), "Cannot create file " + c.target.string() + ": " + c.reason);
+            EXPECT_EQ(e.what(), expected);
+        }
+        try {
+            CheckOutputsCanBeCreated({fine, std::string(StandardStreamName), c.target.string(), fine,
+                                      (dir.path() / "missing" / "other.wav").string()});
+            ADD_FAILURE() << c.target;
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.what(), expected);
         }
     }
+    EXPECT_NO_THROW(CheckOutputsCanBeCreated({fine, std::string(StandardStreamName), (dir.path() / "b.wav").string()}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "kept.wav"}));
     EXPECT_EQ(test::ReadBytes(kept), "kept");
 }

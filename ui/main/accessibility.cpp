@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QByteArrayView>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChartView>
@@ -85,9 +86,31 @@ private:
     QLineEdit* Box() const { return static_cast<QLineEdit*>(widget()); }
 };
 
+// The program's own classes; Qt's widget classes bring interfaces of their own.
+constexpr QByteArrayView OwnClassPrefix = "kelvo::";
+
+// A window of the program's own built on a plain widget (the notepad, the Progress window and
+// whatever window comes next): Qt gives such a widget the role of a window's inner area, which
+// reaches a screen reader as a nameless "filler" instead of a window it announces. Popups,
+// tooltips and Qt's own windows (main window, dialogs, message boxes) keep what Qt gives them.
+bool IsOwnPlainWindow(const QObject* object) {
+    const auto* w = qobject_cast<const QWidget*>(object);
+    if (!w || !w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) return false;
+    const QMetaObject* m = object->metaObject();
+    while (m && QByteArrayView(m->className()).startsWith(OwnClassPrefix)) m = m->superClass();
+    return m == &QWidget::staticMetaObject;
+}
+
 // Asked by Qt for every object, most derived class first; answers only for what it improves.
+// Every window of the program reaches it, so a new window is a frame or a dialog with its
+// title without asking: Qt names a window by its title unless it has a name of its own.
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object) {
     if (!object || className != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (IsOwnPlainWindow(object)) {
+        auto* window = static_cast<QWidget*>(object);
+        return new QAccessibleWidget(window, window->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                                : QAccessible::Window);
+    }
     if (auto* box = qobject_cast<QLineEdit*>(object); box && box->isReadOnly()) return new ReadOnlyBoxAccessible(box);
     if (auto* chart = qobject_cast<QChartView*>(object)) return new QAccessibleWidget(chart, QAccessible::Chart);
     // A plain frame groups controls (the top strip, the about box's panel); Qt would report it as

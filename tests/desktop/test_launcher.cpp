@@ -294,10 +294,11 @@ TEST(Launcher, StartsFromTheShippedFilesWhenTheFolderCannotBeWritten) {
          "cp -a \"$W.seed/.\" \"$W/\" && (dd if=/dev/zero of=\"$W/filler\" bs=4k 2>/dev/null || true)",
          "No space left on device"},
     };
+    std::string notRun;  // cases this machine cannot stage
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.mount && !Launcher::NamespacesAllowed()) {
-            ADD_FAILURE() << "this machine allows no unprivileged mount namespace (unshare -rm): case not run";
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.name;
             continue;
         }
         Launcher l;
@@ -328,6 +329,9 @@ TEST(Launcher, StartsFromTheShippedFilesWhenTheFolderCannotBeWritten) {
         EXPECT_EQ(ReadBytes(l.Work() / "Notepad.txt"), "notes\r\n");
         EXPECT_EQ(ReadBytes(l.Shipped() / "P0"), OldText);
     }
+    // Said, not passed over in silence: a machine without unprivileged mount namespaces (unshare
+    // -rm) cannot stage a read-only or full folder.
+    if (!notRun.empty()) GTEST_SKIP() << "no unprivileged mount namespace here; not run: " << notRun;
 }
 
 // An installation that did not change since the last start is neither hashed nor written again;

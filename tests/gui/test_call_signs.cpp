@@ -138,8 +138,13 @@ private slots:
         QCOMPARE(window->StopButton->text(), QStringLiteral("Stop"));
         QCOMPARE(window->AnswerEdit->accessibleName(), QStringLiteral("Your answer"));
         QCOMPARE(window->StartSpeedEdit->minimum(), 20);
+        QCOMPARE(window->StartSpeedWpmLabel->text(), QStringLiteral("= 20 wpm"));
+        window->StartSpeedEdit->setValue(125);
+        QCOMPARE(window->StartSpeedWpmLabel->text(), QStringLiteral("= 25 wpm"));
         window->WordsRadio->setChecked(true);
         QCOMPARE(window->StartSpeedEdit->minimum(), 5);
+        QCOMPARE(window->StartSpeedEdit->suffix(), QStringLiteral(" wpm"));
+        QCOMPARE(window->StartSpeedWpmLabel->text(), QString());
         QCOMPARE(window->SourceBox->itemText(1), QStringLiteral("Abbreviations and Q codes"));
         QCOMPARE(window->BestLabel->text(), QStringLiteral("No best score yet: finish an attempt to set one."));
         form->CallSigns1->trigger();

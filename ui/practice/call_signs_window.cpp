@@ -197,11 +197,7 @@ TCallSignsForm::TCallSignsForm(TTrainerSound sound, QWidget* parent)
 
     connect(CallSignsRadio, &QRadioButton::toggled, this, Guard([this] { TrainerChange(); }));
     connect(LoadListButton, &QPushButton::clicked, this, Guard([this] { LoadListButtonClick(); }));
-    connect(StartSpeedEdit, &QSpinBox::valueChanged, this, [this](int value) {
-        StartSpeedWpmLabel->setText(RulesOf(Kind()).CharactersPerMinute
-                                        ? QStringLiteral("= %1 wpm").arg(SpeedInWpm(Kind(), value))
-                                        : QString());
-    });
+    connect(StartSpeedEdit, &QSpinBox::valueChanged, this, [this] { StartSpeedChange(); });
     connect(StartButton, &QPushButton::clicked, this, Guard([this] { StartButtonClick(); }));
     connect(StopButton, &QPushButton::clicked, this, Guard([this] { StopButtonClick(); }));
     connect(RepeatButton, &QPushButton::clicked, this, Guard([this] { RepeatButtonClick(); }));
@@ -241,8 +237,16 @@ void TCallSignsForm::TrainerChange() {
     StartSpeedEdit->setSingleStep(rules.SpeedStep);
     StartSpeedEdit->setSuffix(rules.CharactersPerMinute ? QStringLiteral(" cpm") : QStringLiteral(" wpm"));
     StartSpeedEdit->setValue(rules.DefaultSpeed);
-    emit StartSpeedEdit->valueChanged(StartSpeedEdit->value());
+    StartSpeedChange();
     ShowBestScore();
+}
+
+// Call signs go in characters per minute: the words per minute stand beside them.
+void TCallSignsForm::StartSpeedChange() {
+    const TTrainerKind kind = Kind();
+    StartSpeedWpmLabel->setText(RulesOf(kind).CharactersPerMinute
+                                    ? QStringLiteral("= %1 wpm").arg(SpeedInWpm(kind, StartSpeedEdit->value()))
+                                    : QString());
 }
 
 // A learner's list serves both trainers; it is read whole now, so a list without usable items

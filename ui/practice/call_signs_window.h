@@ -61,6 +61,7 @@ public:
 
     // ---- handlers ----
     void TrainerChange();
+    void StartSpeedChange();
     void LoadListButtonClick();
     void StartButtonClick();
     void StopButtonClick();

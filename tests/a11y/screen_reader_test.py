@@ -5,9 +5,9 @@ Starts the real program on a private X server, with a private D-Bus session, its
 bus and a private PulseAudio null sink, and reads the window through the accessibility bus the
 way Orca does. Keys are typed at the X server; nothing clicks. Checks the names and roles of the
 controls, the Tab order, read-only boxes, the chart's text equivalent, the announcements of a
-short drill run from the keyboard, the menu and notepad reached by keys, and that every window
-the program shows (whatever opens it) is a window to a screen reader: a frame or dialog with
-its title.
+short drill run from the keyboard, the menu and notepad reached by keys, an answer in the
+call-sign trainer, and that every window the program shows (whatever opens it) is a window to a
+screen reader: a frame or dialog with its title.
 
 Usage: screen_reader_test.py PATH/TO/kelvo [--report]
 With --report it also prints what a screen reader reads for each control and the Tab order.
@@ -84,6 +84,13 @@ WINDOW_ROLES = {"frame", "dialog", "alert"}
 NOT_PROGRAM_WINDOWS = {"Help File"}
 DRILL_ORDER = list("Q7ZG098O1JPWLRAM6BXDYCKN23FU45VHSITE") + ["period", "comma", "question mark", "slash"]
 
+# The call-sign trainer: the eleventh item of Advanced, the lists it draws from, and its lines.
+TRAINER_MENU_DOWNS = 11
+TRAINER_LISTS = ["callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"]
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
+TRAINER_LINE_2 = "Item 2 of 50    Speed 90 cpm (18 wpm)    Score 0"
+TRAINER_STOPPED = "Stopped: an attempt stopped before its end is not recorded."
+
 failures = []
 
 
@@ -130,6 +137,8 @@ class Session:
         subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                         "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=30)
         self.start_sound(home)
+        for name in TRAINER_LISTS:
+            shutil.copy(os.path.join(DATA, name), self.scratch)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.program = self.start([PROGRAM], env=env, cwd=self.scratch,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -581,6 +590,54 @@ def check_all_windows(program, report):
     check(len([w for w in windows if w[2]]) >= 4, "the menu opened the side windows: %r" % windows)
 
 
+def check_trainer(program, log, report):
+    """The call-sign trainer by keys alone: Start puts the focus into the answer box, a wrong answer
+    is announced as the new score line on it, and the call itself is announced nowhere."""
+    program.focus_window()
+    program.keys("F10", *["Down"] * TRAINER_MENU_DOWNS, "Return")
+    window = wait_for("the Call Signs and Words window", lambda: program.window("Call Signs and Words"))
+    if window is None:
+        return
+    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Call Signs and Words"],
+                         capture_output=True, text=True, timeout=30).stdout.split()
+    subprocess.run(["xdotool", "windowfocus", "--sync", out[0]], check=True, timeout=30)
+    for role, name in [("radio button", "Call signs"), ("radio button", "Words"), ("push button", "Start"),
+                       ("push button", "Stop"), ("text", "Your answer"), ("table", "Results")]:
+        check(program.find(role, name, window) is not None, "the trainer window has %s %r" % (role, name))
+    program.tab_to("Start")
+    first = len(log.events)
+    program.keys("space")
+    answer = wait_for("the focus in the answer box", lambda: (program.focused() or None) and
+                      program.focused().get_name() == "Your answer" and program.focused())
+    check(answer is not None, "Start puts the focus into the answer box")
+    log.pump(1.0)
+    answered = len(log.events)
+    program.keys("Return")  # an empty answer: wrong, no points, 10 cpm slower
+    # The line changes as the score line's name and as the description of the focused answer box
+    # (whose event carries no text: the reader reads the description anew).
+    log.wait("the score line after the answer",
+             lambda e: e[0].endswith("accessible-name") and e[1] == "label" and e[2] == TRAINER_LINE_2)
+    if answer is not None:
+        check(answer.get_description() == TRAINER_LINE_2,
+              "the answer box describes the line after the answer: %r" % answer.get_description())
+    table = program.find("table", "Results", window)
+    cells = [c.get_name() for c in walk(table) if c.get_role_name() == "table cell"] if table else []
+    check(len(cells) >= 5 and cells[0] == "1" and cells[2] == "(nothing)",
+          "the results table reads the first item: %r" % cells[:5])
+    if len(cells) >= 5:
+        call = cells[1]
+        early = [e for e in log.events[first:answered] if call in e[2] or call in e[3]]
+        check(not early, "the call %s was announced before the answer: %r" % (call, early))
+    program.tab_to("Stop")
+    program.keys("space")
+    log.wait("the stopped line", lambda e: e[0].endswith("accessible-name") and e[2] == TRAINER_STOPPED)
+    if report:
+        print("\n== Call Signs and Words")
+        for kind, role, name, data, _ in log.events[first:]:
+            if kind.endswith("accessible-description") or kind.endswith("accessible-name"):
+                print("  %s  %s %r  %r" % (kind, role, name, data))
+
+
 def main():
     with Session():
         Atspi = atspi()
@@ -593,6 +650,7 @@ def main():
         check_send(program, log)
         check_dialogs(program, REPORT)
         check_menu_and_notepad(program, REPORT)
+        check_trainer(program, log, REPORT)
         check_all_windows(program, REPORT)
     if failures:
         print("%d check(s) failed" % len(failures))

@@ -176,7 +176,8 @@ def main():
         cwd = os.readlink("/proc/%d/cwd" % kelvo.pid)
         if cwd != folder:
             fail("the program runs in %s, not in %s" % (cwd, folder))
-        for name in ["help.htm"] + ["P%d" % k for k in range(10)]:
+        for name in ["help.htm", "callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"] + \
+                ["P%d" % k for k in range(10)]:
             with open(os.path.join(ROOT, "usr/share/kelvo", name), "rb") as shipped, \
                     open(os.path.join(folder, name), "rb") as copied:
                 if shipped.read() != copied.read():

@@ -54,6 +54,9 @@ expected="./usr/bin/kelvo
 ./usr/share/kelvo/P8
 ./usr/share/kelvo/P9
 ./usr/share/kelvo/help.htm
+./usr/share/kelvo/callsign_prefixes.txt
+./usr/share/kelvo/common_words.txt
+./usr/share/kelvo/abbreviations.txt
 ./usr/share/man/man1/kelvo-render.1.gz
 ./usr/share/metainfo/org.kelvo.Kelvo.metainfo.xml"
 actual=$(cd "$root" && find . -type f -o -type l | LC_ALL=C sort)

@@ -13,6 +13,7 @@
 #include "platform/wave_out_capture.h"
 #include "teaching/drill_model.h"
 #include "ui/main/form1.h"
+#include "ui/practice/call_signs_window.h"
 #include "ui/side/about_box.h"
 #include "ui/side/notepad.h"
 
@@ -61,7 +62,9 @@ const QRegularExpression LearnerMessage(
                    "|Cannot open file .*|Cannot create file .*|Floating point division by zero"
                    "|Invalid floating point operation|'.*' Hz is not a valid audio frequency: it cannot be negative"
                    "|'.*' words per minute is not a valid speed: it cannot be negative"
-                   "|Enter at least two different characters to generate groups\\.)$"),
+                   "|Enter at least two different characters to generate groups\\."
+                   "|The list .* has no usable item\\. Put one call sign or word on each line, in letters, figures and / \\? \\. , ="
+                   "|Load a list first with \"Load list\\.\\.\\.\"\\.)$"),
     QRegularExpression::DotMatchesEverythingOption);
 
 // The message with the quoted text or file name taken out, to count messages by kind.
@@ -177,6 +180,8 @@ void SoakTest::randomActionsKeepTheWindowSound() {
     dir = std::make_unique<test::ScopedWorkDir>();
     const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
     for (int k = 0; k <= 9; ++k) QVERIFY(QFile::copy(data + QStringLiteral("P%1").arg(k), QStringLiteral("P%1").arg(k)));
+    for (const char* list : {"callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"})
+        QVERIFY(QFile::copy(data + QLatin1String(list), QLatin1String(list)));
     test::WriteFile(QStringLiteral("plain.txt"), "CQ CQ DE Q1ABC\r\nPSE K\r\n");
     test::WriteFile(QStringLiteral("latin1.txt"), "caf\xe9 \xfc\xdf\r\n");
     test::WriteFile(QStringLiteral("empty.txt"), "");
@@ -320,6 +325,8 @@ void SoakTest::Finish() {
     if (form->DrillMode) form->KelvoStopButton->click();
     if (form->Paused) form->Button2->click();
     if (form->Sending) form->AbortButton->click();
+    // An attempt of the call-sign and word trainers runs until its Stop.
+    if (form->CallSignsForm && form->CallSignsForm->StopButton->isEnabled()) form->CallSignsForm->StopButton->click();
     if (depth == 0) {
         if (loop) loop->quit();
         return;

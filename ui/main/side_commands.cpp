@@ -3,11 +3,13 @@
 #include "ui/main/form1.h"
 
 #include "platform/file_url.h"
+#include "platform/guard.h"
 #include "platform/shell_open.h"
 #include "platform/text_file.h"
 #include "ui/side/about_box.h"
 #include "ui/side/notepad.h"
 #include "ui/side/progress_window.h"
+#include "ui/practice/call_signs_window.h"
 
 #include <QLineEdit>
 
@@ -59,6 +61,26 @@ void TForm1::Progress1Click() {
     }
     ShowInFront(ProgressForm, "progress");
     ProgressForm->Reload();
+}
+
+// The trainers key through this window's sound device, at its pitch and rise time; an attempt
+// they finish redraws an open Progress window, and closing this window ends theirs.
+void TForm1::CallSigns1Click() {
+    if (!CallSignsForm) {
+        TTrainerSound sound;
+        sound.PlayNote = [this](double frequency, double duration, double amplitude) {
+            PlayNote(frequency, duration, amplitude);
+        };
+        sound.Flush = [this] { OutSound1.Flush(); };
+        sound.ToneFreq = &ToneFreq;
+        sound.Code = &Code;
+        CallSignsForm = new TCallSignsForm(std::move(sound), this);
+        connect(CallSignsForm, &TCallSignsForm::AttemptRecorded, this, Guard([this] {
+                    if (ProgressForm && ProgressForm->isVisible()) ProgressForm->Reload();
+                }));
+        connect(this, &TForm1::Closed, CallSignsForm, &QWidget::close);
+    }
+    ShowInFront(CallSignsForm, "call signs and words");
 }
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "platform/text_file.h"
+#include "ui/side/trainer_chart.h"
 
 #include <QAbstractTableModel>
 #include <QCategoryAxis>
@@ -211,6 +212,10 @@ TProgressForm::TProgressForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({RatingChartHeight, WeightChartHeight, TableHeight});
+    // The call-sign and word trainers: a chart of their own at the bottom.
+    TrainerChartBlock = new TTrainerChart(this);
+    splitter->addWidget(TrainerChartBlock);
+    splitter->setStretchFactor(splitter->indexOf(TrainerChartBlock), 2);
 
     auto* top = new QHBoxLayout;
     top->addWidget(TotalsLabel, 1);
@@ -270,6 +275,7 @@ void TProgressForm::ShowHistory(TSessionHistory history, const TLocalTime& today
     static_cast<SessionTableModel*>(tableModel_)->SetSessions(&history_.Sessions);
     DrawRatingChart();
     DrawWeightChart();
+    TrainerChartBlock->Draw(history_.Activities);
 }
 
 void TProgressForm::DrawRatingChart() {

@@ -53,9 +53,10 @@ for name in "${targets[@]}"; do
         tail -n 60 "$work/$name.log" >&2
         continue
     fi
-    # Only the inputs that reach something new join the corpus, so its replay stays short.
+    # Only the inputs that reach code the corpus does not reach join it (how often a piece of code
+    # runs does not count), so its replay stays short.
     before=$(find "$corpus" -type f | wc -l)
-    (cd "$work" && kelvo_fuzz "$name" -merge=1 "$corpus" "$work/$name/found") >"$work/$name.merge.log" 2>&1 || {
+    (cd "$work" && kelvo_fuzz "$name" -merge=1 -use_counters=0 "$corpus" "$work/$name/found") >"$work/$name.merge.log" 2>&1 || {
         tail -n 30 "$work/$name.merge.log" >&2
         exit 1
     }

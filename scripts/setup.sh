@@ -56,7 +56,8 @@ kelvo_build() {
 }
 
 # The fuzz targets: every target has a corpus folder of its own name, fuzz/corpus/<name>, holding
-# its seeds and every input that ever failed it, and is built as build-fuzz/fuzz/fuzz_<name>.
+# its seeds, the inputs earlier searches kept and every input that ever failed it, and is built
+# as build-fuzz/fuzz/fuzz_<name>.
 kelvo_fuzz_targets() {
     local dir
     for dir in "$KELVO_ROOT"/fuzz/corpus/*/; do basename "$dir"; done

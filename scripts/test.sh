@@ -83,11 +83,11 @@ kelvo_build build-tsan -DKELVO_SANITIZE=thread -DKELVO_CORE_ONLY=ON -DCMAKE_BUIL
 (cd "$KELVO_ROOT/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$jobs" -LE sound)
 
 echo "== Fuzzing (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
-# Each target replays its corpus (its seeds and every input that ever failed it), then tries a
-# fixed number of new inputs from a fixed seed: the same commit tries the same inputs and gives
-# the same answer on any machine with the same packages, however busy. scripts/fuzz-explore.sh searches for longer and
-# adds what it finds to the corpus. A crash, leak or sanitizer report fails the run and leaves the
-# input in build-fuzz/artifacts.
+# Each target replays its corpus (its seeds, the inputs earlier searches kept and every input that
+# ever failed it), then tries a fixed number of new inputs from a fixed seed: the same commit tries
+# the same inputs and gives the same answer on any machine with the same packages, however busy.
+# scripts/fuzz-explore.sh searches for longer and adds what it finds to the corpus. A crash, leak
+# or sanitizer report fails the run and leaves the input in build-fuzz/artifacts.
 kelvo_install_packages "${KELVO_FUZZ_PACKAGES[@]}"
 kelvo_build build-fuzz -DKELVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -- fuzz_all
 fuzz_seed=1

@@ -67,7 +67,8 @@ kelvo_fuzz_targets() {
 # test suite sets them. A busy machine must never fail an input by luck, so the time and memory
 # limits are far above what any input needs; an input that truly hangs or grows without bound
 # still ends the run. Without address-space randomisation and with Qt's hashes seeded alike, the
-# values the code compares (which guide libFuzzer's mutations) are the same in every run.
+# paths the code takes and the values it compares, which guide libFuzzer's mutations, are the same
+# in every run (where the machine lets setarch switch randomisation off).
 kelvo_fuzz() {
     local name=$1
     shift

@@ -103,14 +103,22 @@ fuzz_runs() {
         *) echo 5000 ;;
     esac
 }
+# Where the address space is laid out anew for every process, the code's paths and comparisons
+# differ from run to run, and so would the inputs tried (kelvo_fuzz switches that off): a machine
+# that refuses to switch it off replays the corpora only.
+fuzz_search=1
+if ! setarch -R true 2>/dev/null; then
+    fuzz_search=0
+    echo "Address randomisation cannot be switched off here (setarch -R): replaying the corpora only."
+fi
 fuzz_work=$(mktemp -d "${TMPDIR:-/tmp}/kelvo-fuzz.XXXXXX")
 mkdir -p "$KELVO_ROOT/build-fuzz/artifacts"
 for name in $(kelvo_fuzz_targets); do
     # In a fixed order: a folder lists its files in any order.
     mapfile -t corpus < <(find "$KELVO_ROOT/fuzz/corpus/$name" -type f | LC_ALL=C sort)
     [ ${#corpus[@]} -gt 0 ] || { echo "fuzz/corpus/$name holds no input to start from" >&2; exit 1; }
-    runs=$(fuzz_runs "$name")
-    echo "-- fuzz_$name: the ${#corpus[@]} inputs of its corpus, then $runs new ones from seed $fuzz_seed"
+    runs=$(($(fuzz_runs "$name") * fuzz_search))
+    echo "-- fuzz_$name: the ${#corpus[@]} inputs of its corpus$([ "$runs" -eq 0 ] || echo ", then $runs new ones from seed $fuzz_seed")"
     seeds=$(IFS=,; echo "${corpus[*]}")
     printf '%s' "$seeds" >"$fuzz_work/$name.seeds"
     mkdir "$fuzz_work/$name"
@@ -119,9 +127,10 @@ for name in $(kelvo_fuzz_targets); do
     # depend on the clock); libFuzzer counts the empty input and the seeds among its runs.
     (cd "$fuzz_work" &&
         kelvo_fuzz "$name" -artifact_prefix="$artifacts" "${corpus[@]}" &&
-        kelvo_fuzz "$name" -seed="$fuzz_seed" -runs=$((1 + ${#corpus[@]} + runs)) -reload=0 \
-            -seed_inputs=@"$fuzz_work/$name.seeds" -artifact_prefix="$artifacts" "$fuzz_work/$name") \
-        >"$fuzz_work/$name.log" 2>&1 || {
+        if [ "$runs" -gt 0 ]; then
+            kelvo_fuzz "$name" -seed="$fuzz_seed" -runs=$((1 + ${#corpus[@]} + runs)) -reload=0 \
+                -seed_inputs=@"$fuzz_work/$name.seeds" -artifact_prefix="$artifacts" "$fuzz_work/$name"
+        fi) >"$fuzz_work/$name.log" 2>&1 || {
         tail -n 60 "$fuzz_work/$name.log" >&2
         exit 1
     }

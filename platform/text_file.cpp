@@ -80,11 +80,18 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
-    // Editors on other systems start a UTF-8 file with a byte-order mark; it is no character.
-    if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
     std::string out;
     out.reserve(bytes.size());
+    bool lineStart = true;
     for (std::size_t i = 0; i < bytes.size();) {
+        // Editors start a UTF-8 file with a byte-order mark, and files joined end to end carry
+        // theirs to the start of a later line: no character either way. Qt's UTF-8 decoder, which
+        // the window's boxes take each line through, drops one there too.
+        if (lineStart && bytes.substr(i).starts_with(Utf8ByteOrderMark)) {
+            i += Utf8ByteOrderMark.size();
+            continue;
+        }
+        lineStart = bytes[i] == '\r' || bytes[i] == '\n';
         if (const std::size_t len = Utf8SequenceLength(bytes, i)) {
             out.append(bytes.substr(i, len));
             i += len;

@@ -23,8 +23,9 @@ inline constexpr const char* CannotCreateFileMessage = "Cannot create file %s";
 // Splits text into lines; a final line end does not start another line.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Valid UTF-8 sequences as they are, every other byte taken as its Windows-1252 character; a
-// UTF-8 byte-order mark at the start is dropped.
+// Valid UTF-8 sequences as they are, every other byte taken as its Windows-1252 character; UTF-8
+// byte-order marks at the start of the text or of any line (after CR or LF) are dropped, so no
+// line of the result starts with one. A mark inside a line is a character and stays.
 std::string DecodeUtf8OrWindows1252(std::string_view bytes);
 
 // The code point starting at byte `i`, moving `i` past it. A byte that does not start a valid

@@ -1,5 +1,6 @@
-# Shared by run.sh and test.sh: installs the Debian packages Kelvo needs (skipping those already
-# present) and configures and builds a build folder. Sourced, not run.
+# Shared by run.sh, test.sh and fuzz-explore.sh: installs the Debian packages Kelvo needs (skipping
+# those already present), configures and builds a build folder, and runs a fuzz target. Sourced,
+# not run.
 
 KELVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -52,4 +53,35 @@ kelvo_build() {
     else
         cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
     fi
+}
+
+# The fuzz targets: every target has a corpus folder of its own name, fuzz/corpus/<name>, holding
+# its seeds, the inputs earlier searches kept and every input that ever failed it, and is built
+# as build-fuzz/fuzz/fuzz_<name>.
+kelvo_fuzz_targets() {
+    local dir
+    for dir in "$KELVO_ROOT"/fuzz/corpus/*/; do basename "$dir"; done
+}
+
+# kelvo_fuzz <name> [libFuzzer arguments...]: runs a fuzz target with the sanitizers set as the
+# test suite sets them. A busy machine must never fail an input by luck, so the time and memory
+# limits are far above what any input needs; an input that truly hangs or grows without bound
+# still ends the run. Without address-space randomisation and with Qt's hashes seeded alike, the
+# paths the code takes and the values it compares, which guide libFuzzer's mutations, are the same
+# in every run (where the machine lets setarch switch randomisation off).
+kelvo_fuzz() {
+    local name=$1
+    shift
+    # The window's targets look for leaks once, at the end: Qt keeps caches between inputs, and a
+    # leak search after each input would leave them a few dozen inputs a second.
+    local per_input_leaks=1
+    case $name in settings_file | practice_library) per_input_leaks=0 ;; esac
+    local fixed_addresses=()
+    setarch -R true 2>/dev/null && fixed_addresses=(setarch -R)
+    QT_HASH_SEED=0 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions="$KELVO_ROOT/tests/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "${fixed_addresses[@]}" "$KELVO_ROOT/build-fuzz/fuzz/fuzz_$name" -detect_leaks="$per_input_leaks" \
+        -timeout=600 -rss_limit_mb=8192 "$@"
 }

@@ -83,33 +83,58 @@ kelvo_build build-tsan -DKELVO_SANITIZE=thread -DKELVO_CORE_ONLY=ON -DCMAKE_BUIL
 (cd "$KELVO_ROOT/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$jobs" -LE sound)
 
 echo "== Fuzzing (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
-# Each target starts from its committed seeds and runs for a bounded time; a crash, leak,
-# timeout or sanitizer report fails the run and leaves the input in build-fuzz/artifacts.
+# Each target replays its corpus (its seeds, the inputs earlier searches kept and every input that
+# ever failed it), then tries a fixed number of new inputs from a fixed seed: the same commit tries
+# the same inputs and gives the same answer on any machine with the same packages, however busy.
+# scripts/fuzz-explore.sh searches for longer and adds what it finds to the corpus. A crash, leak
+# or sanitizer report fails the run and leaves the input in build-fuzz/artifacts.
 kelvo_install_packages "${KELVO_FUZZ_PACKAGES[@]}"
 kelvo_build build-fuzz -DKELVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -- fuzz_all
-fuzz_seconds=${KELVO_FUZZ_SECONDS:-8}
+fuzz_seed=1
+# New inputs per target, each about half a minute on a busy two-core machine: the number
+# conversions and the text reader take thousands a second, the keying and the command line (which
+# key or check whole texts) and the window's targets a hundred or two.
+fuzz_runs() {
+    case $1 in
+        convert | text_file) echo 50000 ;;
+        group_generator) echo 30000 ;;
+        keying) echo 2000 ;;
+        practice_library) echo 3000 ;;
+        *) echo 5000 ;;
+    esac
+}
+# Where the address space is laid out anew for every process, the code's paths and comparisons
+# differ from run to run, and so would the inputs tried (kelvo_fuzz switches that off): a machine
+# that refuses to switch it off replays the corpora only.
+fuzz_search=1
+if ! setarch -R true 2>/dev/null; then
+    fuzz_search=0
+    echo "Address randomisation cannot be switched off here (setarch -R): replaying the corpora only."
+fi
 fuzz_work=$(mktemp -d "${TMPDIR:-/tmp}/kelvo-fuzz.XXXXXX")
 mkdir -p "$KELVO_ROOT/build-fuzz/artifacts"
-# Every target has a seed corpus of its own name, so the folders list the targets.
-for corpus_dir in "$KELVO_ROOT"/fuzz/corpus/*/; do
-    corpus=$(basename "$corpus_dir")
-    echo "-- fuzz_$corpus, ${fuzz_seconds} s"
-    mkdir "$fuzz_work/$corpus"
-    # The window's targets look for leaks once, at the end: Qt keeps caches between inputs, and a
-    # leak search after each input would leave them a few dozen inputs a second.
-    per_input_leaks=1
-    case $corpus in settings_file | practice_library) per_input_leaks=0 ;; esac
+for name in $(kelvo_fuzz_targets); do
+    # In a fixed order: a folder lists its files in any order.
+    mapfile -t corpus < <(find "$KELVO_ROOT/fuzz/corpus/$name" -type f | LC_ALL=C sort)
+    [ ${#corpus[@]} -gt 0 ] || { echo "fuzz/corpus/$name holds no input to start from" >&2; exit 1; }
+    runs=$(($(fuzz_runs "$name") * fuzz_search))
+    echo "-- fuzz_$name: the ${#corpus[@]} inputs of its corpus$([ "$runs" -eq 0 ] || echo ", then $runs new ones from seed $fuzz_seed")"
+    seeds=$(IFS=,; echo "${corpus[*]}")
+    printf '%s' "$seeds" >"$fuzz_work/$name.seeds"
+    mkdir "$fuzz_work/$name"
+    artifacts="$KELVO_ROOT/build-fuzz/artifacts/fuzz_$name-"
+    # The seeds start the search from an empty output folder, which is never read again (that would
+    # depend on the clock); libFuzzer counts the empty input and the seeds among its runs.
     (cd "$fuzz_work" &&
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-        LSAN_OPTIONS=suppressions="$KELVO_ROOT/tests/lsan.supp":print_suppressions=0 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$KELVO_ROOT/build-fuzz/fuzz/fuzz_$corpus" -max_total_time="$fuzz_seconds" -timeout=10 \
-            -detect_leaks="$per_input_leaks" -rss_limit_mb=2048 -artifact_prefix="$KELVO_ROOT/build-fuzz/artifacts/fuzz_$corpus-" \
-            "$fuzz_work/$corpus" "$KELVO_ROOT/fuzz/corpus/$corpus" 2>"$fuzz_work/$corpus.log") || {
-        tail -n 60 "$fuzz_work/$corpus.log" >&2
+        kelvo_fuzz "$name" -artifact_prefix="$artifacts" "${corpus[@]}" &&
+        if [ "$runs" -gt 0 ]; then
+            kelvo_fuzz "$name" -seed="$fuzz_seed" -runs=$((1 + ${#corpus[@]} + runs)) -reload=0 \
+                -seed_inputs=@"$fuzz_work/$name.seeds" -artifact_prefix="$artifacts" "$fuzz_work/$name"
+        fi) >"$fuzz_work/$name.log" 2>&1 || {
+        tail -n 60 "$fuzz_work/$name.log" >&2
         exit 1
     }
-    tail -n 1 "$fuzz_work/$corpus.log"
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$fuzz_work/$name.log" | tail -n 1 || true
 done
 rm -rf "$fuzz_work"
 

@@ -1,6 +1,9 @@
 // The ways text gets into the send box: numbered practice texts, random groups, the dit string
 // and any text file, driven through the window.
 #include "gui_fixture.h"
+#include "platform/text_file.h"
+#include "render/render.h"
+#include "render/render_options.h"
 #include "sources/group_generator.h"
 #include "ui/main/form1.h"
 
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <string>
 
 using namespace kelvo;
 
@@ -178,6 +182,50 @@ private slots:
         form->Button1->click();
         QCOMPARE(Memo1(*form), QStringLiteral("three"));
         QCOMPARE(errors->Messages, QStringList());
+    }
+
+    // The window sends what kelvo-render keys for the same practice text or text file, whatever
+    // bytes the file holds, and both key what a learner should hear.
+    void keysWhatKelvoRenderKeys_data() {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("keyed");
+        // Found by fuzzing: line 5 of the block is a byte-order mark alone, beside NULs and
+        // Windows-1252 bytes; the window dropped it, kelvo-render keyed it.
+        const QByteArray finding = QByteArray::fromBase64("GQBhDQpiDQoBAKMAAA0KjCAAYQ0K77u/DQI=").mid(2);
+        QTest::newRow("fuzz finding: a mark alone on a line") << false << finding << 5 << QString();
+        QTest::newRow("fuzz finding, the line before") << false << finding << 4
+                                                       << QStringLiteral(u"\u0152 ") + QChar(0) + QStringLiteral("a");
+        QTest::newRow("marks starting lines, one inside") << false
+            << QByteArray("x\r\n\xEF\xBB\xBF\xEF\xBB\xBF" "CQ\xEF\xBB\xBF" "DE\r\n") << 2
+            << QStringLiteral(u"CQ\uFEFFDE");
+        QTest::newRow("frame marks end lines in the box") << false
+            << QByteArray("A\xEF\xB7\x90" "B\xEF\xB7\x91" "C\r\n") << 1 << QStringLiteral("A\r\nB\r\nC");
+        QTest::newRow("file: marks starting lines") << true
+            << QByteArray("\xEF\xBB\xBF" "E\r\n\xEF\xBB\xBF" "T\n\xEF\xBB\xBF\xEF\xBB\xBF" "A\xEF\xBB\xBF") << 0
+            << QStringLiteral(u"E\r\nT\r\nA\uFEFF");
+        QTest::newRow("file: frame marks") << true << QByteArray("E\xEF\xB7\x90T\xEF\xB7\x91") << 0
+                                           << QStringLiteral("E\r\nT\r\n");
+    }
+    void keysWhatKelvoRenderKeys() {
+        QFETCH(bool, fromFile);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, number);
+        QFETCH(QString, keyed);
+        test::WriteFile(QStringLiteral("P0"), bytes);
+        if (fromFile) {
+            TOpenDialog::SetTestAnswer([](const TOpenDialog&) { return std::optional<QString>(QStringLiteral("P0")); });
+            form->LoadFile->click();
+        } else {
+            form->Edit1->setText(QString::number(number));
+            form->Button1->click();
+        }
+        QCOMPARE(errors->Messages, QStringList());
+        const std::u32string window = TForm1::MemoText(form->Memo1).toStdU32String();
+        const std::u32string render = KeyedText(fromFile ? ReadTextFile("P0") : ReadPracticeText(".", number));
+        QCOMPARE(window, render);
+        QCOMPARE(window, keyed.toStdU32String());
     }
 
     void shortBlockGivesAnEmptyText() {

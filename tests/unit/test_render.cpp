@@ -48,6 +48,10 @@ TEST(KeyedText, EveryLineEndBecomesCrLfAndEachCodePointOneCharacter) {
         {"a\xC2\xA0" "b", U"a\u00A0b"},
         {"a\xE2\x80\xA8" "b\xE2\x80\xA9", U"a\u2028b\r\n"},
         {"\r\xE2\x80\xA9", U"\r\n\r\n"},  // a CR before one is a line end of its own
+        // The box ends a line at each of the text document's frame marks.
+        {"a\xEF\xB7\x90" "b\xEF\xB7\x91", U"a\r\nb\r\n"},
+        {"\r\xEF\xB7\x90\xEF\xB7\x91", U"\r\n\r\n\r\n"},
+        {"a\xEF\xBB\xBF" "b", U"a\uFEFFb"},  // a byte-order mark inside a line is a character there
     };
     for (const Case& c : cases) EXPECT_EQ(KeyedText(c.utf8), c.keyed) << c.utf8;
 }

@@ -37,8 +37,23 @@ TEST(TextFile, DecodesUtf8AndFallsBackToWindows1252PerByte) {
     // Curly quotes, a dash and the euro sign, not control codes; an unassigned byte keeps its code.
     EXPECT_EQ(DecodeUtf8OrWindows1252("\x93" "73\x94 \x96 5\x80\x81"),
               "\xE2\x80\x9C" "73\xE2\x80\x9D \xE2\x80\x93 5\xE2\x82\xAC\xC2\x81");
-    EXPECT_EQ(DecodeUtf8OrWindows1252("\xEF\xBB\xBF" "1\r\n"), "1\r\n");                          // byte-order mark
-    EXPECT_EQ(DecodeUtf8OrWindows1252("1\xEF\xBB\xBF"), "1\xEF\xBB\xBF");                          // only at the start
+}
+
+// A byte-order mark is no character at the start of a line, where files joined end to end leave
+// theirs; inside a line it is one.
+TEST(TextFile, DropsByteOrderMarksThatStartALine) {
+    struct { const char* name; std::string bytes; std::string text; } cases[] = {
+        {"start of the file", "\xEF\xBB\xBF" "1\r\n", "1\r\n"},
+        {"inside a line", "1\xEF\xBB\xBF" "2", "1\xEF\xBB\xBF" "2"},
+        {"after CR LF", "a\r\n\xEF\xBB\xBF" "b", "a\r\nb"},
+        {"after a lone CR and LF", "a\r\xEF\xBB\xBF" "b\n\xEF\xBB\xBF" "c", "a\rb\nc"},
+        {"two in a row", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n\xEF\xBB\xBF\xEF\xBB\xBF", "a\n"},
+        {"after a paragraph separator", "a\xE2\x80\xA9\xEF\xBB\xBF", "a\xE2\x80\xA9\xEF\xBB\xBF"},
+        {"a whole line, beside NULs and 8-bit bytes",
+         std::string("\x01\x00\xA3\r\n\xEF\xBB\xBF\r\x8C", 10), std::string("\x01\x00\xC2\xA3\r\n\r\xC5\x92", 9)},
+        {"cut short: 8-bit bytes", "\n\xEF\xBB", "\n\xC3\xAF\xC2\xBB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeUtf8OrWindows1252(c.bytes), c.text) << c.name;
 }
 
 TEST(TextFile, StepsThroughCodePoints) {

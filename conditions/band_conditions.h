@@ -14,7 +14,7 @@ enum class Fist { Keyer, Bug, Straight };
 inline constexpr double MinSnrDb = -10, MaxSnrDb = 30;
 inline constexpr int MinBandwidthHz = 100, MaxBandwidthHz = 3000, DefaultBandwidthHz = 500;
 inline constexpr int MaxOtherStations = 3;
-inline constexpr double MaxJitterPercent = 40;
+inline constexpr double MaxJitterPercent = 40, DefaultJitterPercent = 10;
 inline constexpr std::uint32_t DefaultSeed = 1;
 
 struct BandConditions {
@@ -26,7 +26,7 @@ struct BandConditions {
     int Qrm = 0;
     Fist Keying = Fist::Keyer;
     // How far each hand-made length strays: the standard deviation, in % of a dit.
-    double JitterPercent = 0;
+    double JitterPercent = DefaultJitterPercent;
     std::uint32_t Seed = DefaultSeed;
 
     // Whether anything is added to the keyed samples after they are shaped.

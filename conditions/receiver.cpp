@@ -1,11 +1,24 @@
 #include "conditions/receiver.h"
 
+#include "keying/keyer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 namespace kelvo {
+
+ReceiverSetup MakeReceiverSetup(int sampRate, double toneHz, double codeWpm, double charWpm, const TWaveTable& wave) {
+    ReceiverSetup s;
+    s.SampRate = sampRate;
+    s.ToneHz = toneHz;
+    // Characters go at the faster of the two speeds (Farnsworth timing only stretches the gaps).
+    s.CharWpm = std::max(codeWpm, charWpm);
+    s.MarkAmplitude = MarkAmplitude;
+    s.Wave = &wave;
+    return s;
+}
 
 MarkFigures MeasureMark(const TWaveTable& wave, double amplitude, double toneHz, int sampRate) {
     MarkFigures f;

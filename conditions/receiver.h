@@ -39,6 +39,10 @@ struct ReceiverSetup {
     const TWaveTable* Wave = nullptr;  // required: a steady mark's power and peak come from it
 };
 
+// The setup for a send keyed at these speeds (words per minute) and this tone: the window and
+// kelvo-render both build it here, so that they hear the same band.
+ReceiverSetup MakeReceiverSetup(int sampRate, double toneHz, double codeWpm, double charWpm, const TWaveTable& wave);
+
 // A steady mark's mean square as keyed at the tone and rate, and its largest magnitude (whole
 // sample values).
 struct MarkFigures {

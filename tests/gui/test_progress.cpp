@@ -62,9 +62,10 @@ private slots:
         workDir.reset();
     }
 
-    void theMenuEndsWithProgress() {
+    // Progress follows the menu's older items; the practice windows' items come after it.
+    void theMenuHasProgressAfterItsOlderItems() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.last(), form->Progress1);
+        QCOMPARE(items.indexOf(form->Progress1), items.indexOf(form->ToggleUppercase1) + 1);
         QCOMPARE(form->Progress1->text(), QStringLiteral("Progress"));
     }
 

@@ -168,6 +168,30 @@ private slots:
         QVERIFY(!window->Active());
     }
 
+    // Each drill turn is a send of its own through the conditions (the hiss is there from the
+    // lead-in on, and the next turn takes the next seed); the character sent is still the answer.
+    void drillTurnsSoundThroughTheConditions() {
+        TConditionsForm* window = Open();
+        BandConditions noisy;
+        noisy.SnrDb = 10;
+        noisy.Seed = 500;
+        window->SetConditions(noisy);
+        window->UseConditionsBox->setChecked(true);
+        form->Kelvobutton->click();
+        form->KelvoSendButton->click();
+        form->Timer2Timer();
+        QVERIFY(form->Drill.AwaitingAnswer);
+        const std::vector<std::int16_t> turn = test::SamplesWhenQueued(*capture, 1440);
+        QVERIFY(std::any_of(turn.begin(), turn.begin() + 1440, [](std::int16_t s) { return s != 0; }));
+        QCOMPARE(window->LastSeedLabel->text(), QStringLiteral("Last send: seed 500"));
+        test::Type(form.get(), QString(QChar::fromLatin1(form->Drill.CurrentChar())));
+        QCOMPARE(form->Tally.Right, 1);
+        while (form->Timer1->Enabled()) form->Timer1Timer();
+        form->Timer2Timer();
+        QCOMPARE(window->LastSeedLabel->text(), QStringLiteral("Last send: seed 501"));
+        form->KelvoStopButton->click();
+    }
+
     // Listen plays ten seconds through the shown conditions even while they are not in use.
     void listenPlaysTenSeconds() {
         TConditionsForm* window = Open();

@@ -17,6 +17,12 @@ struct Biquad {
         return y;
     }
     void Reset() noexcept { z1 = z2 = 0; }
+    // A filter left to ring down with no input decays into denormal numbers, which cost the CPU
+    // a hundred times a normal multiply; far below any audible level its state is set to 0.
+    void Quieten() noexcept {
+        if (std::fabs(z1) < TinyState && std::fabs(z2) < TinyState) z1 = z2 = 0;
+    }
+    static constexpr double TinyState = 1e-30;
 };
 
 // Two sections in a row: the receiver's band-pass, or the fading's low-pass.
@@ -25,6 +31,9 @@ struct BiquadPair {
     double Step(double x) noexcept { return Stages[1].Step(Stages[0].Step(x)); }
     void Reset() noexcept {
         for (Biquad& s : Stages) s.Reset();
+    }
+    void Quieten() noexcept {
+        for (Biquad& s : Stages) s.Quieten();
     }
 };
 

@@ -44,7 +44,7 @@ std::array<char, 8> RandomCall(TConditionsRandom& random) noexcept {
 void TStation::Tune(const Setup& setup, const StationCodes& codes, TConditionsRandom& random) {
     codes_ = &codes;
     sampRate_ = setup.SampRate;
-    for (std::size_t i = 0; i < sine_.size(); ++i) sine_[i] = std::sin(2 * std::numbers::pi * i / sine_.size());
+    sine_ = setup.Sine;
     double offset = (random.Next() & 1 ? 1 : -1) * random.Uniform(OtherStationClosestHz, OtherStationOffsetHz);
     // Keep the pitch a tone that can be heard and represented: turn to the other side if not.
     const double lowest = 50, highest = setup.SampRate / 2.0 - 50;
@@ -130,7 +130,10 @@ void TStation::Advance(TConditionsRandom& random) noexcept {
 
 TOtherStations::TOtherStations(int count, std::uint32_t seed, const TStation::Setup& setup, const TCodeTable& table)
     : random_(seed, Stream::Stations), codes_(table), count_(std::clamp(count, 0, 3)) {
-    for (int i = 0; i < count_; ++i) stations_[i].Tune(setup, codes_, random_);
+    for (std::size_t i = 0; i < sine_.size(); ++i) sine_[i] = std::sin(2 * std::numbers::pi * i / sine_.size());
+    TStation::Setup shared = setup;
+    shared.Sine = &sine_;
+    for (int i = 0; i < count_; ++i) stations_[i].Tune(shared, codes_, random_);
 }
 
 double TOtherStations::Peak() const noexcept {

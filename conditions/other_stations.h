@@ -42,6 +42,7 @@ public:
         double WantedWpm = 20;
         double Reference = 1;  // a steady mark's peak
         const BiquadPair* Filter = nullptr;
+        const std::array<double, 1024>* Sine = nullptr;  // one cycle, shared by the stations
     };
     // Silent until tuned.
     void Tune(const Setup& setup, const StationCodes& codes, TConditionsRandom& random);
@@ -56,7 +57,7 @@ public:
         }
         if (level_ == 0) return 0;
         phase_ += increment_;  // wraps round at 2^32
-        return amplitude_ * level_ * sine_[phase_ >> 22];
+        return amplitude_ * level_ * (*sine_)[phase_ >> 22];
     }
 
     double PitchHz() const noexcept { return pitch_; }
@@ -73,7 +74,7 @@ private:
     void AppendCall(const std::array<char, 8>& call) noexcept;
 
     const StationCodes* codes_ = nullptr;
-    std::array<double, 1024> sine_{};
+    const std::array<double, 1024>* sine_ = nullptr;
     std::array<char, LongestMessage> message_{};
     std::array<char, 8> call_{}, other_{};
     int length_ = 0, at_ = 0, element_ = 0;
@@ -107,6 +108,7 @@ public:
 private:
     TConditionsRandom random_;
     StationCodes codes_;
+    std::array<double, 1024> sine_{};
     int count_ = 0;
     std::array<TStation, 3> stations_;
 };

@@ -82,6 +82,11 @@ TReceiver::TReceiver(const BandConditions& c, std::uint32_t seed, const Receiver
     if (staticOn_) {
         static_ = std::make_unique<TStatic>(c.Qrn, seed, setup.SampRate, setup.ToneHz, c.BandwidthHz, reference);
         bound += static_->Ceiling();
+        // With noise, the static goes through the noise's filter, and the limits add.
+        if (noiseOn_) {
+            noiseKnee_ += static_->Knee();
+            noiseCeiling_ += static_->Ceiling();
+        }
     }
     stationsOn_ = c.Qrm > 0;
     if (stationsOn_) {

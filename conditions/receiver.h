@@ -62,8 +62,13 @@ public:
         if (!changesSound_) return keyed;
         double x = keyed;
         if (fadingOn_) x *= fading_.Gain();
-        if (noiseOn_) x += SoftLimit(noiseFilter_.Step(noiseRandom_.BoundedGaussian()) * noiseScale_, noiseKnee_, noiseCeiling_);
-        if (staticOn_) x += static_->Sample();
+        if (noiseOn_) {
+            double in = noiseRandom_.BoundedGaussian() * noiseScale_;
+            if (staticOn_) in += static_->Impulse();
+            x += SoftLimit(noiseFilter_.Step(in), noiseKnee_, noiseCeiling_);
+        } else if (staticOn_) {
+            x += static_->Sample();
+        }
         if (stationsOn_) x += stations_->Sample();
         return tone_shaper_detail::ToSample(x * scale_);
     }

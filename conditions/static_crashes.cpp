@@ -53,6 +53,7 @@ void TStatic::StartBurst() noexcept {
     ++bursts_;
     burstLength_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(random_.Uniform(minBurst_, maxBurst_)));
     burstLeft_ = burstLength_;
+    burstInverse_ = 1.0 / static_cast<double>(burstLength_);
     burstScale_ = burstPeak_ * std::exp(random_.Uniform(-1.2, 0));
     toBurst_ = Interval(burstMean_);
 }

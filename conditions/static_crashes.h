@@ -17,7 +17,16 @@ public:
     // `reference`: the peak level the strengths are relative to.
     TStatic(Static level, std::uint32_t seed, int sampRate, double toneHz, double bandwidthHz, double reference);
 
+    // The static as heard: its impulses through its own band-pass, bent below the ceiling.
     double Sample() noexcept {
+        const double impulse = Impulse();
+        filter_.Quieten();
+        return SoftLimit(filter_.Step(impulse), knee_, ceiling_);
+    }
+
+    // The impulses alone, scaled for the receiver's band-pass: a receiver that filters noise
+    // anyway passes them through the same filter (it is linear) and saves a second one.
+    double Impulse() noexcept {
         double impulse = 0;
         if (--toClick_ <= 0) {
             impulse += Signed(clickScale_ * std::exp(random_.Uniform(ClickLogLow, 0)));
@@ -26,15 +35,16 @@ public:
         }
         if (--toBurst_ <= 0) StartBurst();
         if (burstLeft_ > 0) {
-            const double fade = static_cast<double>(burstLeft_) / burstLength_;
+            const double fade = static_cast<double>(burstLeft_) * burstInverse_;
             if (random_.Uniform() < crashesPerSample_ * fade) impulse += Signed(burstScale_ * fade * random_.Uniform(0.2, 1));
             --burstLeft_;
         }
-        return SoftLimit(filter_.Step(impulse), knee_, ceiling_);
+        return impulse;
     }
 
-    // The loudest the static can be.
+    // The loudest the static can be, and where its bending starts.
     double Ceiling() const noexcept { return ceiling_; }
+    double Knee() const noexcept { return knee_; }
     std::int64_t ClicksStarted() const noexcept { return clicks_; }
     std::int64_t BurstsStarted() const noexcept { return bursts_; }
 
@@ -52,6 +62,7 @@ private:
     double minBurst_ = 0, maxBurst_ = 0;  // samples
     double knee_ = 0, ceiling_ = 0;
     std::int64_t toClick_ = 0, toBurst_ = 0, burstLeft_ = 0, burstLength_ = 1;
+    double burstInverse_ = 1;
     std::int64_t clicks_ = 0, bursts_ = 0;
 };
 

@@ -6,6 +6,9 @@
 #include "platform/controls.h"
 #include "platform/wave_out_capture.h"
 #include "ui/main/form1.h"
+#include "ui/practice/conditions_window.h"
+
+#include <QCheckBox>
 
 #include <memory>
 
@@ -33,10 +36,37 @@ void BM_PlayNoteSecond(benchmark::State& state) {
     state.SetItemsProcessed(samples);
 }
 
+// The same second through the band conditions, every one of them on: the send's receiver made
+// as a send makes it, then the note.
+void BM_PlayNoteSecondWithConditions(benchmark::State& state) {
+    kelvo::TForm1 form;
+    form.BandConditions1->trigger();
+    kelvo::BandConditions every;
+    every.SnrDb = 0;
+    every.Qsb = kelvo::Fading::Flutter;
+    every.Qrn = kelvo::Static::Heavy;
+    every.Qrm = kelvo::MaxOtherStations;
+    form.ConditionsForm->SetConditions(every);
+    form.ConditionsForm->UseConditionsBox->setChecked(true);
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        {
+            const kelvo::TConditionedSend band(form.ConditionsForm, kelvo::SendSetup(form), form.Code);
+            form.PlayNote(800, 1.0, 20000);
+        }
+        samples += 8000;
+        state.PauseTiming();
+        capture->ClearSamples();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(samples);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProcessMessagesIdle);
 BENCHMARK(BM_PlayNoteSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayNoteSecondWithConditions)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 
 #include "keying/keyer.h"
 #include "platform/controls.h"
+#include "ui/practice/conditions_window.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -25,6 +26,8 @@ std::pair<char32_t, int> CharacterAt(const QString& text, int at) {
 }  // namespace
 
 void TForm1::SendbuttonClick() {
+    // Band conditions that cannot be heard around this tone stop the send before it starts.
+    if (ConditionsForm) ConditionsForm->CheckFits(ToneFreq, OutSound1.SampRate());
     SentText.clear();
     Sending = true;
     LoadFile->setEnabled(false);
@@ -48,6 +51,12 @@ void TForm1::SendText() {
     const auto waitWhilePaused = [this] {
         while (Paused && !closing_) WaitAndProcessMessages();
     };
+    // With band conditions the send goes through a receiver of its own, and the characters (not
+    // the lead-in's silence) are keyed by the fist.
+    const TConditionedSend band(ConditionsForm, SendSetup(*this), Code);
+    const auto byHand = [this, &band, &play](double frequency, double duration, double amplitude) {
+        play(frequency, band.Length(duration, amplitude, Timing.DitTime), amplitude);
+    };
     PlayLeadIn(Timing, ToneFreq, play);
     for (;;) {
         const QString text = MemoText(Memo1);
@@ -56,7 +65,7 @@ void TForm1::SendText() {
         const auto [c, units] = CharacterAt(text, SendPos - 1);
         SentText += text.mid(SendPos - 1, units);
         Edit2->setText(SentText.right(ProgressLength));
-        KeyCharacter(c, Code, Timing, ToneFreq, play, waitWhilePaused);
+        KeyCharacter(c, Code, Timing, ToneFreq, byHand, waitWhilePaused);
         SendPos += units;
     }
     OutSound1.Flush();

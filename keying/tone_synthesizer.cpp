@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/convert.h"
 #include "platform/guard.h"
+#include "ui/practice/conditions_window.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -19,8 +20,11 @@ void TForm1::PlayNote(double frequency, double duration, double amplitude) {
     if (closing_) throw EAbort();
     const double riseMs = StrToFloat(SpinEdit2->text().toStdString(), QLocale().decimalPoint().at(0).toLatin1());
     RiseTime = RiseTimeFromMs(riseMs);
+    // The receiver of a send with band conditions; it lives as long as the send around this note.
+    TReceiver* const receiver = ConditionsForm ? ConditionsForm->Active() : nullptr;
     ShapeNote(WaveTable, OutSound1.SampRate(), riseMs, frequency, duration, amplitude, RampStep,
-              [this](std::int16_t value) {
+              [this, receiver](std::int16_t keyed) {
+                  const std::int16_t value = receiver ? receiver->Process(keyed) : keyed;
                   OutSound1.PutSample({value, value});
                   ProcessMessages();
                   if (closing_) throw EAbort();

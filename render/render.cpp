@@ -37,8 +37,8 @@ std::u32string KeyedText(std::string_view utf8) {
     return out;
 }
 
-TextRenderer::TextRenderer(const RenderSettings& settings)
-    : Settings(settings), Timing(ComputeTiming(settings.CodeSpeed, settings.CharSpeed)),
+TextRenderer::TextRenderer(const RenderSettings& settings, const BandConditions& conditions)
+    : Settings(settings), Conditions(conditions), Timing(ComputeTiming(settings.CodeSpeed, settings.CharSpeed)),
       ToneFreq(settings.ToneFreq) {
     Code.CodeTableInitialize();
     // The window starts with this waveform and rebuilds it only when the tone controls change.
@@ -46,30 +46,48 @@ TextRenderer::TextRenderer(const RenderSettings& settings)
                                                                 : BuildWaveTable(settings.Harmonics, settings.SquareWave);
 }
 
+std::unique_ptr<TReceiver> TextRenderer::MakeReceiver() const {
+    return std::make_unique<TReceiver>(
+        Conditions, Conditions.Seed,
+        MakeReceiverSetup(Settings.SampRate, ToneFreq, Settings.CodeSpeed, Settings.CharSpeed, WaveTable), Code);
+}
+
 std::int64_t TextRenderer::SampleCount(std::u32string_view text) const {
     struct Note {
-        double Frequency, Duration, Amplitude;
-        std::int64_t Samples;
+        double Frequency, Amplitude;
+        std::int64_t Nominal, Samples;
     };
-    // A send has a handful of distinct notes: marks of 1 and 3 dits and four kinds of silence.
+    // A send has a handful of distinct notes: marks of 1 and 3 dits and four kinds of silence. A
+    // note's length depends only on its nominal sample count and amplitude (its fall on the level
+    // reached), so even a hand-keyed send, whose lengths all differ a little, has few of them.
     std::vector<Note> known;
     std::int64_t total = 0;
     double RampStep = 0;
     const auto count = [&](double frequency, double duration, double amplitude) {
+        const std::int64_t nominal = tone_shaper_detail::SampleCount(Settings.SampRate, duration);
         for (const Note& n : known)
-            if (n.Frequency == frequency && n.Duration == duration && n.Amplitude == amplitude) {
+            if (n.Frequency == frequency && n.Nominal == nominal && n.Amplitude == amplitude) {
                 total += n.Samples;
                 return;
             }
         std::int64_t samples = 0;
         ShapeNote(WaveTable, Settings.SampRate, Settings.RiseMs, frequency, duration, amplitude, RampStep,
                   [&](std::int16_t) { ++samples; });
-        known.push_back({frequency, duration, amplitude, samples});
+        known.push_back({frequency, amplitude, nominal, samples});
         total += samples;
     };
     const auto noPause = [] {};
     PlayLeadIn(Timing, ToneFreq, count);
-    for (const char32_t c : text) KeyCharacter(c, Code, Timing, ToneFreq, count, noPause);
+    if (Conditions.ChangesTiming()) {
+        // The same hand as the send itself: the same seed draws the same lengths.
+        THandKey hand(Conditions.Keying, Conditions.JitterPercent, Conditions.Seed);
+        const auto byHand = [&](double frequency, double duration, double amplitude) {
+            count(frequency, hand.Length(duration, amplitude, Timing.DitTime), amplitude);
+        };
+        for (const char32_t c : text) KeyCharacter(c, Code, Timing, ToneFreq, byHand, noPause);
+    } else {
+        for (const char32_t c : text) KeyCharacter(c, Code, Timing, ToneFreq, count, noPause);
+    }
     return total;
 }
 

@@ -5,9 +5,12 @@
 //
 // Pure: no I/O, no threads. A TextRenderer is immutable once built and may be shared.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "conditions/band_conditions.h"
+#include "conditions/receiver.h"
 #include "keying/code_table.h"
 #include "keying/keyer.h"
 #include "keying/timing.h"
@@ -37,13 +40,18 @@ std::u32string KeyedText(std::string_view utf8);
 class TextRenderer {
 public:
     // Builds the code table, the waveform and the timing once. Throws EMathError for a code
-    // speed of 0, as the window's timing does.
-    explicit TextRenderer(const RenderSettings& settings);
+    // speed of 0, as the window's timing does. With band conditions, every send goes through a
+    // receiver built afresh for it from the conditions and their seed.
+    explicit TextRenderer(const RenderSettings& settings, const BandConditions& conditions = {});
 
     // Hands every sample of the send of `text` to `sink(std::int16_t)`: the lead-in, then each
     // character's marks and gaps. No flush padding: the sound ends with the last character gap.
     template <class Sink>
     void Render(std::u32string_view text, Sink&& sink) const {
+        if (Conditions.Any()) {
+            RenderThroughReceiver(text, sink);
+            return;
+        }
         double RampStep = 0;
         const auto play = [&](double frequency, double duration, double amplitude) {
             ShapeNote(WaveTable, Settings.SampRate, Settings.RiseMs, frequency, duration, amplitude, RampStep,
@@ -58,11 +66,33 @@ public:
     // length depends only on its duration and amplitude, so each distinct note is shaped once.
     std::int64_t SampleCount(std::u32string_view text) const;
 
+    // The receiver a send goes through, as the window builds it for the same settings.
+    std::unique_ptr<TReceiver> MakeReceiver() const;
+
     const RenderSettings& settings() const noexcept { return Settings; }
+    const BandConditions& conditions() const noexcept { return Conditions; }
     const KeyingTiming& timing() const noexcept { return Timing; }
 
 private:
+    // The lead-in is silence before the keying starts, so only the characters are keyed by hand.
+    template <class Sink>
+    void RenderThroughReceiver(std::u32string_view text, Sink& sink) const {
+        const std::unique_ptr<TReceiver> receiver = MakeReceiver();
+        double RampStep = 0;
+        const auto play = [&](double frequency, double duration, double amplitude) {
+            ShapeNote(WaveTable, Settings.SampRate, Settings.RiseMs, frequency, duration, amplitude, RampStep,
+                      [&](std::int16_t s) { sink(receiver->Process(s)); });
+        };
+        const auto byHand = [&](double frequency, double duration, double amplitude) {
+            play(frequency, receiver->KeyedLength(duration, amplitude, Timing.DitTime), amplitude);
+        };
+        const auto noPause = [] {};
+        PlayLeadIn(Timing, ToneFreq, play);
+        for (const char32_t c : text) KeyCharacter(c, Code, Timing, ToneFreq, byHand, noPause);
+    }
+
     RenderSettings Settings;
+    BandConditions Conditions;
     TCodeTable Code;
     TWaveTable WaveTable{};
     KeyingTiming Timing;

@@ -14,10 +14,18 @@
 
 namespace kelvo {
 
-std::string SettingsComment(const RenderSettings& s) {
+std::string SettingsComment(const RenderSettings& s, const BandConditions& c) {
     std::string text = "Morse at " + std::to_string(s.CodeSpeed) + " wpm";
     if (s.CharSpeed > s.CodeSpeed) text += ", characters at " + std::to_string(s.CharSpeed) + " wpm";
-    return text + ", " + std::to_string(s.ToneFreq) + " Hz tone, " + Shortest(s.RiseMs) + " ms rise";
+    text += ", " + std::to_string(s.ToneFreq) + " Hz tone, " + Shortest(s.RiseMs) + " ms rise";
+    if (!c.Any()) return text;
+    text += "; band conditions:";
+    if (c.SnrDb) text += " SNR " + Shortest(*c.SnrDb) + " dB in " + std::to_string(c.BandwidthHz) + " Hz,";
+    if (c.Qsb != Fading::Off) text += " " + std::string(NameOf(c.Qsb)) + " fading,";
+    if (c.Qrn != Static::Off) text += " " + std::string(NameOf(c.Qrn)) + " static,";
+    if (c.Qrm > 0) text += " " + std::to_string(c.Qrm) + " other station" + (c.Qrm > 1 ? "s," : ",");
+    if (c.ChangesTiming()) text += " " + std::string(NameOf(c.Keying)) + " fist, " + Shortest(c.JitterPercent) + " % jitter,";
+    return text + " seed " + std::to_string(c.Seed);
 }
 
 std::vector<RenderJob> PlanJobs(const RenderOptions& options, std::u32string_view text) {
@@ -27,15 +35,19 @@ std::vector<RenderJob> PlanJobs(const RenderOptions& options, std::u32string_vie
         j.Settings = options.Settings;
         j.Settings.CodeSpeed = std::min(MaxSpeed, j.Settings.CodeSpeed + step);
         j.Settings.CharSpeed = std::min(MaxSpeed, j.Settings.CharSpeed + step);
+        j.Conditions = options.Conditions;
         j.Encoder.Format = options.Format;
         j.Encoder.Quality = options.Quality;
         j.Encoder.Tags.Title = options.Title;
         j.Encoder.Tags.Artist = options.Artist;
-        j.Encoder.Tags.Comment = options.Comment.empty() ? SettingsComment(j.Settings) : options.Comment;
         return j;
+    };
+    const auto comment = [&](RenderJob& j) {
+        j.Encoder.Tags.Comment = options.Comment.empty() ? SettingsComment(j.Settings, j.Conditions) : options.Comment;
     };
     if (options.ChapterMarker.empty()) {
         RenderJob j = job(std::u32string(text), 0);
+        comment(j);
         j.Output = options.Output;
         return {std::move(j)};
     }
@@ -45,6 +57,9 @@ std::vector<RenderJob> PlanJobs(const RenderOptions& options, std::u32string_vie
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         RenderJob j = job(std::move(chapters[i]), static_cast<int>(i) * options.SpeedStep);
+        // Each chapter its own band: the seed counts on, round past 32 bits.
+        j.Conditions.Seed = static_cast<std::uint32_t>(options.Conditions.Seed + i);
+        comment(j);
         j.Output = ChapterFileName(options.Output, number);
         const std::string chapter = "Chapter " + std::to_string(number);
         j.Encoder.Tags.Album = options.Title;
@@ -71,7 +86,7 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
     std::int64_t totalSamples = 0;
     double soundSeconds = 0;
     for (const RenderJob& j : jobs) {
-        const std::int64_t samples = TextRenderer(j.Settings).SampleCount(j.Text);
+        const std::int64_t samples = TextRenderer(j.Settings, j.Conditions).SampleCount(j.Text);
         totalSamples += samples;
         soundSeconds += static_cast<double>(samples) / j.Settings.SampRate;
     }
@@ -106,7 +121,7 @@ void RunJobs(const std::vector<RenderJob>& jobs, unsigned threads,
                     try {
                         if (cancel) throw ECancelled();
                         auto out = std::make_unique<SoundOutput>(jobs[i].Output);
-                        WriteSound(TextRenderer(jobs[i].Settings), jobs[i].Text, *out, jobs[i].Encoder, &samplesDone,
+                        WriteSound(TextRenderer(jobs[i].Settings, jobs[i].Conditions), jobs[i].Text, *out, jobs[i].Encoder, &samplesDone,
                                    &cancel);
                         out->Finish();
                         outputs[i] = std::move(out);

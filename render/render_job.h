@@ -19,16 +19,17 @@ namespace kelvo {
 struct RenderJob {
     std::u32string Text;
     RenderSettings Settings;
+    BandConditions Conditions;
     EncoderSettings Encoder;
     std::string Output;
 };
 
-// The comment tag that says how the sound was keyed.
-std::string SettingsComment(const RenderSettings& settings);
+// The comment tag that says how the sound was keyed, and through which band conditions.
+std::string SettingsComment(const RenderSettings& settings, const BandConditions& conditions = {});
 
 // The jobs for keyed `text`: the whole text to options.Output, or with a chapter marker one job
 // per chapter, numbered from 1 into the output name, each SpeedStep faster (up to 100 words per
-// minute) and titled with its number.
+// minute), titled with its number and heard with the next seed.
 std::vector<RenderJob> PlanJobs(const RenderOptions& options, std::u32string_view text);
 
 // How far the work is, for a progress line: chapters finished and the share of all samples.

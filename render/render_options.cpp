@@ -72,6 +72,16 @@ CLI::Validator KnownFormat() {
         "");
 }
 
+// One of a few words, as `named` knows them.
+template <class Named>
+CLI::Validator OneOf(Named named, const std::string& what, const std::string& words) {
+    return CLI::Validator(
+        [=](std::string& input) -> std::string {
+            return named(input) ? std::string() : "'" + input + "' is not " + what + ": give " + words;
+        },
+        "");
+}
+
 CLI::Validator NotEmpty(const std::string& what) {
     return CLI::Validator([=](std::string& input) { return input.empty() ? "needs " + what : std::string(); }, "");
 }
@@ -146,7 +156,14 @@ private:
 
 // The whole command line, declared once: each option with its type, range, default and help.
 // The app writes into `o`; it never exits the process.
-std::unique_ptr<CLI::App> CommandLine(RenderOptions& o, std::string& format, std::optional<double>& quality) {
+// The words of the band-condition options as given, turned into values after parsing.
+struct ConditionWords {
+    std::string Qsb = "off", Qrn = "off", Fist = "keyer";
+    std::int64_t Seed = DefaultSeed;
+};
+
+std::unique_ptr<CLI::App> CommandLine(RenderOptions& o, std::string& format, std::optional<double>& quality,
+                                      ConditionWords& words) {
     auto app = std::make_unique<CLI::App>(Description, "kelvo-render");
     app->footer(Footer);
     // As with most programs, an option given twice takes its last value.
@@ -258,6 +275,56 @@ std::unique_ptr<CLI::App> CommandLine(RenderOptions& o, std::string& format, std
         ->type_name("N")
         ->check(InRange(MinRate, MaxRate, "the sample rate", SamplesPerSecond))
         ->group(sound);
+
+    constexpr const char* band = "Band conditions (none unless asked for)";
+    BandConditions& c = o.Conditions;
+    app->add_option("--snr", c.SnrDb,
+                    "add noise: the power of a steady mark against the noise power inside the receiver's "
+                    "bandwidth, -10 to 30 dB (default: no noise)")
+        ->type_name("DB")
+        ->check(InRange(MinSnrDb, MaxSnrDb, "the signal to noise ratio", " dB"))
+        ->group(band);
+    app->add_option("--bandwidth", c.BandwidthHz,
+                    "the receiver's band-pass around the tone, 100 to 3000 Hz; the noise, the static and "
+                    "the other stations are heard through it")
+        ->type_name("HZ")
+        ->check(InRange(MinBandwidthHz, MaxBandwidthHz, "the bandwidth", " Hz"))
+        ->group(band);
+    app->add_option("--qsb", words.Qsb,
+                    "fading: off, slow (a fade or so every few seconds, now and then deep in the noise), "
+                    "fast (about one to three a second) or flutter (3 to 30 a second, the rough sound of "
+                    "an auroral path)")
+        ->type_name("KIND")
+        ->check(OneOf(FadingNamed, "a fading", "off, slow, fast or flutter"))
+        ->group(band);
+    app->add_option("--qrn", words.Qrn, "static: off, light or heavy (clicks and bursts of crashes)")
+        ->type_name("LEVEL")
+        ->check(OneOf(StaticNamed, "a static level", "off, light or heavy"))
+        ->group(band);
+    app->add_option("--qrm", c.Qrm,
+                    "other stations, 0 to 3, within 300 Hz of the tone at their own speeds and strengths, "
+                    "calling CQ, answering and giving reports")
+        ->type_name("N")
+        ->check(InRange(0, MaxOtherStations, "the number of other stations"))
+        ->group(band);
+    app->add_option("--fist", words.Fist,
+                    "keyer (exact), bug (exact dits; dahs and spaces by hand) or straight (every element "
+                    "by hand)")
+        ->type_name("KIND")
+        ->check(OneOf(FistNamed, "a fist", "keyer, bug or straight"))
+        ->group(band);
+    app->add_option("--jitter", c.JitterPercent,
+                    "how far each hand-made length strays, 0 to 40 % of a dit (a standard deviation); the "
+                    "mean speed stays the one set")
+        ->type_name("PERCENT")
+        ->check(InRange(0.0, MaxJitterPercent, "the jitter", " % of a dit"))
+        ->group(band);
+    app->add_option("--seed", words.Seed,
+                    "0 to 4294967295: the same seed and settings give the same sound; chapters take seed, "
+                    "seed + 1, ...")
+        ->type_name("N")
+        ->check(InRange<std::int64_t>(0, 4294967295LL, "the seed"))
+        ->group(band);
     app->set_help_flag("-h,--help", "show this help")->group("Help");
     return app;
 }
@@ -284,7 +351,8 @@ RenderOptions ParseRenderOptions(const std::vector<std::string_view>& args) {
     }
     std::string format;
     std::optional<double> quality;
-    const auto app = CommandLine(o, format, quality);
+    ConditionWords words;
+    const auto app = CommandLine(o, format, quality, words);
     try {
         app->parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
     } catch (const CLI::ParseError& e) {
@@ -297,6 +365,17 @@ RenderOptions ParseRenderOptions(const std::vector<std::string_view>& args) {
         throw EUsageError("--freq: " + OutOfRange(std::to_string(o.Settings.ToneFreq), "the tone",
                                                   std::to_string(MinToneFreq), std::to_string(maxFreq),
                                                   " Hz at " + std::to_string(o.Settings.SampRate) + SamplesPerSecond));
+
+    BandConditions& c = o.Conditions;
+    c.Qsb = *FadingNamed(words.Qsb);
+    c.Qrn = *StaticNamed(words.Qrn);
+    c.Keying = *FistNamed(words.Fist);
+    c.Seed = static_cast<std::uint32_t>(words.Seed);
+    // The band-pass is built only when something is heard through it.
+    if (c.ChangesSound()) {
+        const std::string problem = BandwidthProblem(c.BandwidthHz, o.Settings.ToneFreq, o.Settings.SampRate);
+        if (!problem.empty()) throw EUsageError("--bandwidth: " + problem);
+    }
 
     o.Format = !format.empty() ? *FormatNamed(format) : FormatOfFile(o.Output).value_or(SoundFormat::Wav);
     o.Quality = quality.value_or(DefaultQuality(o.Format));
@@ -318,7 +397,8 @@ std::string RenderHelp() {
     RenderOptions o;
     std::string format;
     std::optional<double> quality;
-    return CommandLine(o, format, quality)->help();
+    ConditionWords words;
+    return CommandLine(o, format, quality, words)->help();
 }
 
 std::string ReadPracticeText(const std::filesystem::path& dir, int number) {

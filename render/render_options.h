@@ -40,6 +40,7 @@ struct RenderOptions {
     std::string Comment;       // empty: the speeds, tone and rise time used
     std::string ChapterMarker; // empty: one file
     int SpeedStep = 0;         // words per minute added to both speeds per chapter
+    BandConditions Conditions; // none unless asked for; chapter n takes seed + n - 1
     bool Help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/convert.h"
 #include "platform/text_file.h"
+#include "ui/practice/conditions_window.h"
 #include "ui/side/progress_window.h"
 
 #include <QChartView>
@@ -105,6 +106,7 @@ void TForm1::KelvobuttonClick() {
 }
 
 void TForm1::KelvoSendButtonClick() {
+    if (ConditionsForm) ConditionsForm->CheckFits(ToneFreq, OutSound1.SampRate());
     StatusBar1->SetSimpleText(QString::fromUtf8(SendingStatus));
     Timer2->SetEnabled(true);
     UsingEdit->setText(StartNumEdit->text());
@@ -203,11 +205,15 @@ void TForm1::PlayDrillChar() {
     const char c = Drill.CurrentChar();
     const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     const std::string elements = Code.LookupCode(std::string_view(&upper, 1));
+    // Each turn with band conditions is a send of its own through them (the next seed); the
+    // learner still answers the character sent.
+    const TConditionedSend band(ConditionsForm, SendSetup(*this), Code);
     PlayLeadIn(Timing, ToneFreq, [this](double f, double d, double a) { PlayNote(f, d, a); });
     OutSound1.Flush();
     for (const char digit : elements) {
-        PlayNote(ToneFreq, (digit - '0') * Timing.DitTime, MarkAmplitude);
-        PlayNote(ToneFreq, Timing.DitTime, SilenceAmplitude);
+        const double mark = (digit - '0') * Timing.DitTime;
+        PlayNote(ToneFreq, band.Length(mark, MarkAmplitude, Timing.DitTime), MarkAmplitude);
+        PlayNote(ToneFreq, band.Length(Timing.DitTime, SilenceAmplitude, Timing.DitTime), SilenceAmplitude);
     }
     OutSound1.Flush();
 }

@@ -62,10 +62,10 @@ private slots:
         workDir.reset();
     }
 
-    // Progress follows the drill's own items; the practice windows' items come after it.
-    void theMenuHasProgressAfterTheDrillItems() {
+    // Progress follows the menu's older items; the practice windows' items come after it.
+    void theMenuHasProgressAfterItsOlderItems() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QVERIFY(items.indexOf(form->Progress1) > items.indexOf(form->ToggleUppercase1));
+        QCOMPARE(items.indexOf(form->Progress1), items.indexOf(form->ToggleUppercase1) + 1);
         QCOMPARE(form->Progress1->text(), QStringLiteral("Progress"));
     }
 

@@ -88,8 +88,8 @@ Result RunProgram(const fs::path& dir, const std::vector<std::string>& args, con
 }
 
 // The WAV file the core makes of `utf8` with `settings`.
-std::string ExpectedWav(const std::string& utf8, const RenderSettings& settings) {
-    const TextRenderer renderer(settings);
+std::string ExpectedWav(const std::string& utf8, const RenderSettings& settings, const BandConditions& conditions = {}) {
+    const TextRenderer renderer(settings, conditions);
     std::vector<std::int16_t> samples;
     renderer.Render(KeyedText(utf8), [&](std::int16_t s) { samples.push_back(s); });
     return test::WavFileBytes(settings.SampRate, samples);
@@ -154,6 +154,39 @@ TEST(RenderProgram, FileStandardInputAndStandardOutputGiveTheSameSound) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, expected);
+}
+
+// Every condition at once: the program writes what the core makes for the same conditions and
+// seed, the same again for the same seed, and another sound for the next seed.
+TEST(RenderProgram, BandConditionsFromTheSeedAlone) {
+    TempDir dir;
+    WriteBytes(dir.path() / "text.txt", "CQ CQ DE Q1ABC Q1ABC K");
+    const std::vector<std::string> band = {"--wpm", "20", "--farnsworth", "20", "--snr", "3", "--bandwidth", "400",
+                                           "--qsb", "fast", "--qrn", "heavy", "--qrm", "3", "--fist", "bug",
+                                           "--jitter", "25", "text.txt", "--seed"};
+    RenderSettings settings;
+    settings.CodeSpeed = settings.CharSpeed = 20;
+    BandConditions conditions;
+    conditions.SnrDb = 3;
+    conditions.BandwidthHz = 400;
+    conditions.Qsb = Fading::Fast;
+    conditions.Qrn = Static::Heavy;
+    conditions.Qrm = 3;
+    conditions.Keying = Fist::Bug;
+    conditions.JitterPercent = 25;
+    conditions.Seed = 77;
+    const auto run = [&](const std::string& seed, const std::string& output) {
+        std::vector<std::string> args = band;
+        args.insert(args.end(), {seed, "-o", output});
+        const Result r = RunProgram(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return ReadBytes(dir.path() / output);
+    };
+    const std::string first = run("77", "a.wav");
+    EXPECT_EQ(first, ExpectedWav("CQ CQ DE Q1ABC Q1ABC K", settings, conditions));
+    EXPECT_EQ(run("77", "b.wav"), first);
+    EXPECT_NE(run("78", "c.wav"), first);
+    EXPECT_NE(first, ExpectedWav("CQ CQ DE Q1ABC Q1ABC K", settings));
 }
 
 TEST(RenderProgram, BadCommandLineExitsWithTwoAndLeavesNoFile) {

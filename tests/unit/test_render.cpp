@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,6 +122,46 @@ TEST(TextRenderer, CountMatchesTheRenderForEveryKindOfNote) {
         const TextRenderer r(s);
         const std::u32string text = KeyedText(all);
         EXPECT_EQ(r.SampleCount(text), static_cast<std::int64_t>(Rendered(r, text).size()));
+    }
+}
+
+// A hand-keyed send draws its lengths from the seed: the count knows them without shaping the
+// sound, and the marks stray with the set spread around the keyer's lengths.
+TEST(TextRenderer, HandKeyingChangesTheLengthsTheCountKnows) {
+    BandConditions straight;
+    straight.Keying = Fist::Straight;
+    straight.JitterPercent = 20;
+    straight.Seed = 9;
+    std::u32string text;
+    for (int i = 0; i < 200; ++i) text += U"EEEEE TTTTT ";
+    const TextRenderer plain(Plain20()), hand(Plain20(), straight);
+    const auto keyed = Rendered(hand, text);
+    EXPECT_EQ(hand.SampleCount(text), static_cast<std::int64_t>(keyed.size()));
+    EXPECT_NE(keyed, Rendered(plain, text));
+    EXPECT_EQ(keyed, Rendered(hand, text));
+    // Mark lengths from the sound: runs of non-zero samples (a dit is 480 samples, a dah 1440,
+    // each with a 40-sample fall after it).
+    // A mark ends where 20 zero samples in a row begin (the tone itself passes through 0).
+    std::vector<double> dits, dahs;
+    long run = 0, zeros = 0;
+    for (const std::int16_t s : keyed) {
+        if (s != 0) {
+            run += zeros + 1;
+            zeros = 0;
+        } else if (run > 0 && ++zeros == 20) {
+            (run < 960 ? dits : dahs).push_back(static_cast<double>(run));
+            run = zeros = 0;
+        }
+    }
+    ASSERT_EQ(dits.size(), 1000u);
+    ASSERT_EQ(dahs.size(), 1000u);
+    for (const auto& [lengths, nominal] : {std::pair{dits, 480.0}, std::pair{dahs, 1440.0}}) {
+        double mean = 0, square = 0;
+        for (const double l : lengths) mean += l / lengths.size();
+        for (const double l : lengths) square += (l - mean) * (l - mean) / lengths.size();
+        // The zero crossings of the tone hide a sample or two at either end of a run.
+        EXPECT_NEAR(mean, nominal + 40, 8);
+        EXPECT_NEAR(std::sqrt(square), 0.2 * 480, 0.1 * 96);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "render/render_options.h"
+#include "render/render_job.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,32 @@ TEST(RenderOptions, TextFileLimitsAndHelp) {
     EXPECT_EQ(ParseRenderOptions({"--wpm=12", "-o", "x", "--wpm", "13"}).Settings.CodeSpeed, 13);
 }
 
+TEST(RenderOptions, BandConditionsOnlyWhenAskedForAndChaptersCountTheSeedOn) {
+    EXPECT_EQ(ParseRenderOptions({"-o", "x"}).Conditions, BandConditions{});
+    EXPECT_FALSE(ParseRenderOptions({"-o", "x"}).Conditions.Any());
+    // A band-pass that does not fit is no matter while nothing is heard through it.
+    EXPECT_FALSE(ParseRenderOptions({"-o", "x", "--freq", "3990", "--fist", "bug"}).Conditions.ChangesSound());
+    const RenderOptions o = ParseRenderOptions({"-o", "b-%d.wav", "--snr", "-2.5", "--bandwidth", "250", "--qsb",
+                                                "flutter", "--qrn=heavy", "--qrm", "3", "--fist", "straight",
+                                                "--jitter", "40", "--seed", "4294967295", "--chapter-marker", "C"});
+    BandConditions expected;
+    expected.SnrDb = -2.5;
+    expected.BandwidthHz = 250;
+    expected.Qsb = Fading::Flutter;
+    expected.Qrn = Static::Heavy;
+    expected.Qrm = 3;
+    expected.Keying = Fist::Straight;
+    expected.JitterPercent = 40;
+    expected.Seed = 4294967295u;
+    EXPECT_EQ(o.Conditions, expected);
+    const std::vector<RenderJob> jobs = PlanJobs(o, KeyedText("C one\nC two\nC three"));
+    ASSERT_EQ(jobs.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(jobs[i].Conditions.Seed, 4294967295u + i);
+    EXPECT_EQ(jobs[0].Encoder.Tags.Comment,
+              "Morse at 5 wpm, characters at 14 wpm, 800 Hz tone, 5 ms rise; band conditions: SNR -2.5 dB in 250 Hz, "
+              "flutter fading, heavy static, 3 other stations, straight fist, 40 % jitter, seed 4294967295");
+}
+
 TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
     struct Case {
         Args args;
@@ -162,6 +189,27 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
         {{"-o", "x", "--practice", "3", "a.txt"}, "TEXTFILE excludes --practice"},
         {{"-o", "x", "a.txt", "b.txt"}, "The following argument was not expected: b.txt"},
         {{"-o", "x", "--format", "aac"}, "--format: 'aac' is not a format: give wav, flac, ogg, opus or mp3"},
+        {{"-o", "x", "--snr", "loud"}, "--snr: 'loud' is not a valid floating point value"},
+        {{"-o", "x", "--snr", "-10.5"}, "--snr: -10.5 is out of range: the signal to noise ratio must be -10 to 30 dB"},
+        {{"-o", "x", "--snr", "nan"}, "--snr: nan is out of range: the signal to noise ratio must be -10 to 30 dB"},
+        {{"-o", "x", "--bandwidth", "99"}, "--bandwidth: 99 is out of range: the bandwidth must be 100 to 3000 Hz"},
+        {{"-o", "x", "--bandwidth", "500.5"}, "--bandwidth: '500.5' is not a valid integer value"},
+        {{"-o", "x", "--qsb", "Slow"}, "--qsb: 'Slow' is not a fading: give off, slow, fast or flutter"},
+        {{"-o", "x", "--qrn", "medium"}, "--qrn: 'medium' is not a static level: give off, light or heavy"},
+        {{"-o", "x", "--qrm", "4"}, "--qrm: 4 is out of range: the number of other stations must be 0 to 3"},
+        {{"-o", "x", "--fist", "paddle"}, "--fist: 'paddle' is not a fist: give keyer, bug or straight"},
+        {{"-o", "x", "--jitter", "40.1"}, "--jitter: 40.1 is out of range: the jitter must be 0 to 40 % of a dit"},
+        {{"-o", "x", "--seed", "4294967296"}, "--seed: 4294967296 is out of range: the seed must be 0 to 4294967295"},
+        {{"-o", "x", "--seed", "-1"}, "--seed: -1 is out of range: the seed must be 0 to 4294967295"},
+        {{"-o", "x", "--seed", "99999999999999999999"},
+         "--seed: 99999999999999999999 is out of range: the seed must be 0 to 4294967295"},
+        {{"-o", "x", "--seed", "7.5"}, "--seed: '7.5' is not a valid integer value"},
+        {{"-o", "x", "--freq", "2000", "--qrm", "1", "--bandwidth", "3000"},
+         "--bandwidth: a 3000 Hz band-pass around the 2000 Hz tone reaches past half the sample rate (4000 Hz at "
+         "8000 samples per second): at most 2999 Hz fits"},
+        {{"-o", "x", "--freq", "3990", "--snr", "0"},
+         "--bandwidth: a 500 Hz band-pass around the 3990 Hz tone reaches past half the sample rate (4000 Hz at "
+         "8000 samples per second): no bandwidth from 100 Hz up fits; lower the tone"},
         {{"-o", "x", "--quality", "1.5"}, "--quality: 1.5 is out of range: the quality must be 0 to 1"},
         {{"-o", "x.opus", "--rate", "44100"},
          "--rate: the opus encoder takes 8000, 12000, 16000, 24000 or 48000 samples per second, not 44100"},

@@ -40,6 +40,7 @@ namespace kelvo {
 class TForm2;
 class TAboutBox;
 class TProgressForm;
+class TConditionsForm;
 class TCallSignsForm;
 
 // Design client area of the main window; the chart panel is part of it and hidden at start.
@@ -100,6 +101,7 @@ public:
     void HelpFile1Click();
     void About1Click();
     void Progress1Click();
+    void BandConditions1Click();
     void CallSigns1Click();
 
     // ---- keying ----
@@ -207,6 +209,7 @@ public:
     QAction* ToggleTone1 = nullptr;
     QAction* ToggleUppercase1 = nullptr;
     QAction* Progress1 = nullptr;
+    QAction* BandConditions1 = nullptr;
     QAction* CallSigns1 = nullptr;
     QAction* Notepad1 = nullptr;
     QMenu* H1 = nullptr;
@@ -218,6 +221,7 @@ public:
     TAboutBox* AboutBox = nullptr;
     // Made on first use; a child window, destroyed with this one.
     TProgressForm* ProgressForm = nullptr;
+    TConditionsForm* ConditionsForm = nullptr;
     TCallSignsForm* CallSignsForm = nullptr;
 
     // ---- program state ----

@@ -8,6 +8,7 @@
 #include "platform/text_file.h"
 #include "ui/side/about_box.h"
 #include "ui/side/notepad.h"
+#include "ui/practice/conditions_window.h"
 #include "ui/side/progress_window.h"
 #include "ui/practice/call_signs_window.h"
 
@@ -61,6 +62,12 @@ void TForm1::Progress1Click() {
     }
     ShowInFront(ProgressForm, "progress");
     ProgressForm->Reload();
+}
+
+// Made on first use, which reads its settings file; shown again as it was left.
+void TForm1::BandConditions1Click() {
+    if (!ConditionsForm) ConditionsForm = new TConditionsForm(this);
+    ShowInFront(ConditionsForm, "band conditions");
 }
 
 // The trainers key through this window's sound device, at its pitch and rise time; an attempt

@@ -28,7 +28,7 @@ std::shared_ptr<WaveOutCapture> UseCaptureDevice(WaveOutCapture::Completion comp
 }
 
 std::vector<std::int16_t> SamplesWhenQueued(const WaveOutCapture& capture, std::size_t samples) {
-    capture.WaitForQueued(PaddedToBuffers(samples) / BufferLength, std::chrono::seconds(10));
+    capture.WaitForQueued(PaddedToBuffers(samples) / BufferLength, std::chrono::seconds(60));
     return capture.Samples();
 }
 

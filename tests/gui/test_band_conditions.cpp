@@ -3,6 +3,7 @@
 // kelvo-render's core makes for the same conditions and seed, and each send takes the next seed.
 #include "gui_fixture.h"
 #include "ui/main/form1.h"
+#include "ui/practice/call_signs_window.h"
 #include "ui/practice/conditions_window.h"
 
 #include "conditions/conditions_file.h"
@@ -16,7 +17,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -190,6 +193,36 @@ private slots:
         form->Timer2Timer();
         QCOMPARE(window->LastSeedLabel->text(), QStringLiteral("Last send: seed 501"));
         form->KelvoStopButton->click();
+    }
+
+    // A head-copy trainer's item is a send of its own through the ticked conditions, at the
+    // trainer's speed: kelvo-render's sound of that word at that speed with the same seed.
+    void trainerItemsSoundThroughTheConditions() {
+        TConditionsForm* window = Open();
+        window->SetConditions(Busy(70));
+        window->UseConditionsBox->setChecked(true);
+        form->CallSigns1->trigger();
+        TCallSignsForm* trainer = form->CallSignsForm;
+        trainer->WordsRadio->setChecked(true);
+        trainer->StartSpeedEdit->setValue(20);
+        std::string item;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!trainer->WaitingForAnswer()) return;
+            item = trainer->Attempt()->CurrentItem();
+            trainer->StopButton->click();
+        });
+        driver.start();
+        trainer->StartButton->click();
+        driver.stop();
+        QVERIFY(!item.empty());
+        RenderSettings s;
+        s.CodeSpeed = s.CharSpeed = 20;
+        std::vector<std::int16_t> rendered;
+        TextRenderer(s, Busy(70)).Render(KeyedText(item), [&](std::int16_t v) { rendered.push_back(v); });
+        ExpectStartsWith(test::SamplesWhenQueued(*capture, rendered.size()), rendered);
+        QCOMPARE(window->LastSeedLabel->text(), QStringLiteral("Last send: seed 70"));
     }
 
     // Listen plays ten seconds through the shown conditions even while they are not in use.

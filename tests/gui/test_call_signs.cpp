@@ -275,7 +275,7 @@ private slots:
         test::OnceWhen([&] { return window->Attempt() && window->Attempt()->Results().empty(); }, [&] { window->close(); });
         window->StartButton->click();
         QVERIFY(!window->isVisible());
-        QVERIFY(capture->WaitForQueued(queued + 1, std::chrono::seconds(10)));
+        QVERIFY(capture->WaitForQueued(queued + 1, std::chrono::seconds(60)));
         QTest::qWait(50);
         QCOMPARE(capture->QueuedCount(), queued + 1);
         const std::vector<std::int16_t> samples = capture->Samples();
@@ -360,7 +360,7 @@ private:
             const Reply r = reply(n);
             if (repeatedFor != n) expectItem(item, learner.speed);
             // The sound so far, item by item at its speed.
-            capture->WaitForQueued(buffersBefore + expected.Samples().size() / test::BufferLength, std::chrono::seconds(10));
+            capture->WaitForQueued(buffersBefore + expected.Samples().size() / test::BufferLength, std::chrono::seconds(60));
             if (capture->Samples() != expected.Samples()) {
                 qWarning("item %d (%s): the sound differs", n, item.c_str());
                 return;

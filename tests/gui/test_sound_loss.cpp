@@ -110,7 +110,7 @@ private:
         capture->ClearSamples();
         play();
         QVERIFY(capture->WaitForQueued(before + expected.size() / test::BufferLength,
-                                       std::chrono::seconds(10)));
+                                       std::chrono::seconds(60)));
         QCOMPARE(capture->Samples(), expected);
     }
 

@@ -81,6 +81,24 @@ void TForm1::CallSigns1Click() {
         sound.Flush = [this] { OutSound1.Flush(); };
         sound.ToneFreq = &ToneFreq;
         sound.Code = &Code;
+        // Through the band conditions while their box is ticked, at the item's own speed.
+        sound.BeginItem = [this](double wpm) -> std::unique_ptr<TItemConditions> {
+            class Band : public TItemConditions {
+            public:
+                Band(TConditionsForm* form, const ReceiverSetup& setup, const TCodeTable& code)
+                    : send_(form, setup, code) {}
+                double Length(double duration, double amplitude, double ditTime) const override {
+                    return send_.Length(duration, amplitude, ditTime);
+                }
+
+            private:
+                TConditionedSend send_;
+            };
+            if (!ConditionsForm) return nullptr;
+            ConditionsForm->CheckFits(ToneFreq, OutSound1.SampRate());
+            return std::make_unique<Band>(
+                ConditionsForm, MakeReceiverSetup(OutSound1.SampRate(), ToneFreq, wpm, wpm, WaveTable), Code);
+        };
         CallSignsForm = new TCallSignsForm(std::move(sound), this);
         connect(CallSignsForm, &TCallSignsForm::AttemptRecorded, this, Guard([this] {
                     if (ProgressForm && ProgressForm->isVisible()) ProgressForm->Reload();

@@ -332,8 +332,14 @@ void TCallSignsForm::PlayCurrentItem() {
         explicit Playing(bool& f) : flag(f) { flag = true; }
         ~Playing() { flag = false; }
     } playing{playing_};
+    // With band conditions the item is a send of its own through them; its characters (not the
+    // lead-in's silence) are keyed by the fist.
+    const std::unique_ptr<TItemConditions> band = sound_.BeginItem ? sound_.BeginItem(wpm) : nullptr;
+    const auto byHand = [&](double frequency, double duration, double amplitude) {
+        play(frequency, band ? band->Length(duration, amplitude, timing.DitTime) : duration, amplitude);
+    };
     PlayLeadIn(timing, *sound_.ToneFreq, play);
-    for (const char c : item) KeyCharacter(static_cast<unsigned char>(c), *sound_.Code, timing, *sound_.ToneFreq, play, [] {});
+    for (const char c : item) KeyCharacter(static_cast<unsigned char>(c), *sound_.Code, timing, *sound_.ToneFreq, byHand, [] {});
     sound_.Flush();
 }
 

@@ -36,6 +36,14 @@ namespace kelvo {
 // The sound the trainers key their items with: the main window's device, at its pitch and rise
 // time. This is the one way the trainers' notes reach the sound: band conditions, once they
 // exist and their box is ticked, go in here, around PlayNote.
+// What band conditions do to one item while it plays: the receiver it sounds through lives as
+// long as this object, and the fist gives each note its length.
+class TItemConditions {
+public:
+    virtual ~TItemConditions() = default;
+    virtual double Length(double duration, double amplitude, double ditTime) const = 0;
+};
+
 struct TTrainerSound {
     // One mark or silence (frequency in hertz, duration in seconds, amplitude); processes pending
     // events after every sample, and throws EAbort once the main window is closed.
@@ -45,6 +53,8 @@ struct TTrainerSound {
     // The main window's tone frequency, read afresh at every note.
     const double* ToneFreq = nullptr;
     const TCodeTable* Code = nullptr;
+    // The band conditions of one item at `wpm`, or none: the item then sounds clean.
+    std::function<std::unique_ptr<TItemConditions>(double wpm)> BeginItem;
 };
 
 inline constexpr int CallSignsDesignWidth = 640;

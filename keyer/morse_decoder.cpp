@@ -15,7 +15,7 @@ namespace {
 constexpr double DahDits = 3;
 constexpr double CharEndUnits = 2;
 constexpr double WordEndUnits = 5;
-// Above the recent character spaces' median: the word threshold for long character spaces.
+// Above the recent character spaces: the word threshold for long character spaces.
 constexpr double WordAboveCharUnits = 2;
 constexpr std::size_t RecentSpaces = 9;
 constexpr std::size_t RecentSpacesNeeded = 3;
@@ -28,9 +28,9 @@ constexpr double AdaptOther = Adapt / 3;
 // Marks of one character fall plainly into short and long ones when two neighbours in length
 // differ by this factor.
 constexpr double PlainSplit = 1.8;
-// A split of the character's own marks overrides the estimates when its threshold is this far
-// from theirs: the speed has jumped.
-constexpr double JumpFactor = 1.5;
+// A split of the character's own marks overrides the estimates when its short and its long marks
+// are both this far from them, the same way: the speed has jumped.
+constexpr double JumpFactor = 1.6;
 // Marks all of one kind whose length against the spaces inside the character says otherwise.
 constexpr double DahsAgainstSpaces = 2.2;
 constexpr double DitsAgainstSpaces = 1.6;
@@ -41,6 +41,13 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The lower third of the recent spaces between characters: the character spaces, even where
+// short words make nearly half of them word spaces.
+double LowerThird(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 3];
 }
 
 double Mean(const std::vector<double>& values) {
@@ -154,11 +161,19 @@ void TMorseDecoder::KeyUp(std::int64_t sample) {
     }
 }
 
+double TMorseDecoder::CharEndThreshold(double unit) const {
+    double threshold = CharEndUnits * unit;
+    // Halfway between an element space and the learner's own character space, when that is long.
+    if (Est.Known && RecentCharSpaces.size() >= RecentSpacesNeeded)
+        threshold = std::max(threshold, (Est.Dit + LowerThird(RecentCharSpaces) * unit) / 2);
+    return threshold;
+}
+
 double TMorseDecoder::WordThreshold() const {
     const double unit = Est.Unit();
     double threshold = WordEndUnits * unit;
     if (RecentCharSpaces.size() >= RecentSpacesNeeded)
-        threshold = std::max(threshold, (Median(RecentCharSpaces) + WordAboveCharUnits) * unit);
+        threshold = std::max(threshold, (LowerThird(RecentCharSpaces) + WordAboveCharUnits) * unit);
     return threshold;
 }
 
@@ -172,7 +187,7 @@ void TMorseDecoder::Advance(std::int64_t sample) {
             reference = *std::min_element(Marks.begin(), Marks.end());
             for (const double g : Gaps) reference = std::min(reference, g);
         }
-        if (gap >= CharEndUnits * reference) EndCharacter();
+        if (gap >= CharEndThreshold(reference)) EndCharacter();
     }
     if (WordOpen && Marks.empty() && gap >= WordThreshold()) {
         SpaceAt = Text_.size();
@@ -193,26 +208,39 @@ void TMorseDecoder::Learn(bool dah, double seconds) {
     }
 }
 
+bool TMorseDecoder::Jumped(double split) const {
+    std::vector<double> shorter;
+    std::vector<double> longer;
+    for (const double m : Marks) (m < split ? shorter : longer).push_back(m);
+    // Both kinds of mark and the spaces between them must have moved the same way.
+    const double dit = Mean(shorter) / Est.Dit;
+    const double dah = Mean(longer) / Est.Dah;
+    const double space = Median(Gaps) / Est.Dit;
+    return (dit > JumpFactor && dah > JumpFactor && space > JumpFactor) ||
+           (dit * JumpFactor < 1 && dah * JumpFactor < 1 && space * JumpFactor < 1);
+}
+
 void TMorseDecoder::EndCharacter() {
     const double split = SplitOf(Marks);
     const double gapDit = Gaps.empty() ? 0 : Median(Gaps);
-    double threshold = std::sqrt(Est.Dit * Est.Dah);
-    if (split > 0 && (!Est.Known || split > JumpFactor * threshold || split * JumpFactor < threshold)) {
+    double threshold = Est.DahThreshold();
+    if (split > 0 && (!Est.Known || Jumped(split))) {
         threshold = split;
     } else if (split == 0 && gapDit > 0) {
         // All marks of one kind: the spaces inside the character say which when the estimates
-        // are unknown, or when they disagree with the estimates by a jump in speed.
+        // are unknown, or when they and the marks both disagree with the estimates by a jump.
         const double mean = Mean(Marks);
         const bool dahsByEstimate = mean >= threshold;
         if (!Est.Known)
             threshold = mean >= 2 * gapDit ? 0 : mean * 2;
-        else if (!dahsByEstimate && mean >= DahsAgainstSpaces * gapDit)
+        else if (!dahsByEstimate && mean >= DahsAgainstSpaces * gapDit && gapDit * JumpFactor < Est.Dit &&
+                 mean * JumpFactor < Est.Dah)
             threshold = 0;
-        else if (dahsByEstimate && mean < DitsAgainstSpaces * gapDit)
+        else if (dahsByEstimate && mean < DitsAgainstSpaces * gapDit && gapDit > JumpFactor * Est.Dit &&
+                 mean > JumpFactor * Est.Dit)
             threshold = mean * 2;
     }
-
-    const bool jumped = Est.Known && threshold != std::sqrt(Est.Dit * Est.Dah);
+    const bool jumped = Est.Known && threshold != Est.DahThreshold();
     std::string pattern;
     std::vector<double> dits;
     std::vector<double> dahs;
@@ -237,7 +265,7 @@ void TMorseDecoder::EndCharacter() {
         Intervals_.push_back({dah ? TKeyedKind::Dah : TKeyedKind::Dit, Marks[i], Est.Dit});
         piece += pattern[i];
         if (i < Gaps.size()) {
-            const bool split = Gaps[i] >= CharEndUnits * unit;
+            const bool split = Gaps[i] >= CharEndThreshold(unit);
             Intervals_.push_back({split ? TKeyedKind::CharSpace : TKeyedKind::ElementSpace, Gaps[i], Est.Dit});
             if (split) {
                 Emit(piece);

@@ -9,8 +9,10 @@
 // decoder follows a speed that drifts.
 //
 // A character ends after two units of silence (a unit is (dit + dah) / 4, one dit for even
-// keying), a word after five units or, for a learner whose character spaces are long (Farnsworth
-// spacing), two units more than the median of the recent character spaces. A pattern that is no
+// keying), or halfway between a dit and the learner's own character space when that is longer; a
+// word after five units or, for a learner whose character spaces are long (Farnsworth
+// spacing), two units more than the recent character spaces (the lower third of the recent spaces
+// between characters). A pattern that is no
 // character is written as "#"; the first word spaces, written before any character space was
 // measured, are taken back when the character spaces turn out to be that long; eight or more dits (the error sign) remove the word being keyed,
 // or the word just ended when none is under way. A pause of any length is one word space and
@@ -38,6 +40,8 @@ struct TDecoderEstimates {
     bool Known = false;  // false until the first character was classified
     // (dit + dah) / 4: the unit of spacing.
     double Unit() const { return (Dit + Dah) / 4; }
+    // Marks from here up are dahs: halfway, as a fist's errors are about as large on both.
+    double DahThreshold() const { return (Dit + Dah) / 2; }
     // Speed in words per minute from the unit; 0 while unknown.
     double Wpm() const;
 };
@@ -72,10 +76,14 @@ public:
 private:
     double Seconds(std::int64_t samples) const { return static_cast<double>(samples) / Rate; }
     void EndCharacter();
+    // Whether the character's marks, split at `split`, say the speed has jumped.
+    bool Jumped(double split) const;
     // Writes the character of `pattern`, or carries out the error sign.
     void Emit(const std::string& pattern);
     void Learn(bool dah, double seconds);
     double WordThreshold() const;
+    // Seconds of silence that end a character, for a unit of `unit` seconds.
+    double CharEndThreshold(double unit) const;
 
     const int Rate;
     TDecoderEstimates Est;

@@ -64,7 +64,8 @@ private slots:
 
     void theMenuEndsWithProgress() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.last(), form->Progress1);
+        // Only the windows of the other exercises follow it.
+        QCOMPARE(items.indexOf(form->KeyPractice1), items.indexOf(form->Progress1) + 1);
         QCOMPARE(form->Progress1->text(), QStringLiteral("Progress"));
     }
 

@@ -40,6 +40,7 @@ namespace kelvo {
 class TForm2;
 class TAboutBox;
 class TProgressForm;
+class TKeyPracticeForm;
 
 // Design client area of the main window; the chart panel is part of it and hidden at start.
 inline constexpr int DesignClientWidth = 673;
@@ -99,6 +100,7 @@ public:
     void HelpFile1Click();
     void About1Click();
     void Progress1Click();
+    void KeyPractice1Click();
 
     // ---- keying ----
     void SetSpeed();
@@ -205,6 +207,7 @@ public:
     QAction* ToggleTone1 = nullptr;
     QAction* ToggleUppercase1 = nullptr;
     QAction* Progress1 = nullptr;
+    QAction* KeyPractice1 = nullptr;
     QAction* Notepad1 = nullptr;
     QMenu* H1 = nullptr;
     QAction* HelpFile1 = nullptr;
@@ -215,6 +218,7 @@ public:
     TAboutBox* AboutBox = nullptr;
     // Made on first use; a child window, destroyed with this one.
     TProgressForm* ProgressForm = nullptr;
+    TKeyPracticeForm* KeyPracticeForm = nullptr;
 
     // ---- program state ----
     TCodeTable Code;

@@ -11,8 +11,12 @@
 #include "teaching/session_record.h"
 #include "ui/main/form1.h"
 #include "ui/practice/key_practice_window.h"
+#include "ui/practice/sending_chart.h"
+#include "ui/side/progress_window.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -174,6 +178,14 @@ private slots:
         QCOMPARE(*r.Find("missing"), std::string("1"));
         QCOMPARE(*r.Number("wpm"), 18.0);
         QVERIFY(r.Find("dah") != nullptr);
+
+        // The Progress window's "Sending" chart shows it, in words as well.
+        form->Progress1->trigger();
+        QCOMPARE(form->ProgressForm->SendingChart->Text->text(),
+                 QStringLiteral("Sending: 1 exercise on record. Last: 18.0 wpm, accuracy 80.0 %."));
+        QCOMPARE(form->ProgressForm->SendingChart->Chart->chart()->series().size(), 2);
+        form->ProgressForm->close();
+        QApplication::setActiveWindow(w);
 
         // Free keying, the error sign and Clear.
         w->ExerciseBox->setCurrentIndex(0);

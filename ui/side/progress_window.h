@@ -16,6 +16,8 @@ class QAbstractTableModel;
 
 namespace kelvo {
 
+class TSendingChart;
+
 inline constexpr int ProgressDesignWidth = 920;
 inline constexpr int ProgressDesignHeight = 860;
 // The heat map shows this many of the latest sessions, one row each.
@@ -46,6 +48,8 @@ public:
     QChartView* WeightChart = nullptr;
     QTableView* SessionTable = nullptr;
     QPushButton* ContinueButton = nullptr;
+    // Key practice: speed and accuracy over time.
+    TSendingChart* SendingChart = nullptr;
 
 signals:
     // The characters in use of the last session, for the next drill's start.

@@ -1,6 +1,7 @@
 #include "audio/side_tone_stream.h"
 
 #include "keying/keyer.h"
+#include "platform/wave_out.h"
 
 #include <portaudio.h>
 
@@ -29,6 +30,7 @@ std::shared_ptr<TSideToneBackend>& BackendChoice() {
 class PortAudioSideTone final : public TSideToneDevice {
 public:
     explicit PortAudioSideTone(int sampleRate) {
+        QuietSoundLibraries();
         if (const PaError e = Pa_Initialize(); e != paNoError) throw std::runtime_error(Pa_GetErrorText(e));
         Initialised = true;
         const PaDeviceIndex device = Pa_GetDefaultOutputDevice();

@@ -93,6 +93,8 @@ public:
     int SampleRate() const { return Engine->SampleRate(); }
     // Samples rendered so far: the decoder's present.
     std::int64_t Now() const { return Engine->SamplesRendered(); }
+    // See TKeyEngine::LastDownBufferNs.
+    std::int64_t LastDownBufferNs() const { return Engine->LastDownBufferNs(); }
     // Empty while the side tone sounds; else why it does not.
     const std::string& Problem() const { return Problem_; }
     // The device's reported output latency in seconds; 0 while silent.

@@ -50,6 +50,9 @@ public:
     // Samples rendered so far (any thread; a moment old).
     std::int64_t SamplesRendered() const noexcept { return Rendered.load(std::memory_order_relaxed); }
     int SampleRate() const noexcept { return Rate; }
+    // The clock time of the buffer in which the latest key-down was rendered (its callback's
+    // start), for measuring key-to-sound latency; 0 before the first.
+    std::int64_t LastDownBufferNs() const noexcept { return DownBufferNs.load(std::memory_order_relaxed); }
 
     // Only while no Render runs (a new device takes over).
     void SetLatencyFrames(int frames) noexcept { LatencyFrames = frames; }
@@ -68,6 +71,7 @@ private:
     TSpscQueue<TKeyEdge, KeyEdgeCapacity> Edges;
     std::atomic<bool> Held{false};
     std::atomic<std::int64_t> Rendered{0};
+    std::atomic<std::int64_t> DownBufferNs{0};
     std::int64_t Sample = 0;           // audio thread: the next sample to render
     std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
     bool Down = false;

@@ -87,6 +87,18 @@ int TKeyer::Decide() noexcept {
     return Contacts[Dah].PressOrder < Contacts[Dit].PressOrder ? Dah : Dit;
 }
 
+bool TKeyer::Quiet() const noexcept {
+    if (Phase_ != Phase::Idle || Memory[Dit] || Memory[Dah]) return false;
+    for (const ContactState& c : Contacts)
+        if (c.Raw || c.Taken) return false;
+    return true;
+}
+
+void TKeyer::Skip(std::int64_t count) noexcept {
+    Now_ += count;
+    Element = -1;
+}
+
 bool TKeyer::Tick() noexcept {
     for (int p = 0; p < 2; ++p) {
         ContactState& c = Contacts[p];

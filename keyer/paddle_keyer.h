@@ -67,6 +67,11 @@ public:
     bool Tick() noexcept;
 
     std::int64_t Now() const noexcept { return Now_; }
+    // True when nothing can happen until the next contact change: no element or space under way,
+    // nothing remembered, both contacts open and settled. Skip may then stand for Tick.
+    bool Quiet() const noexcept;
+    // `count` samples of silence at once; only while Quiet.
+    void Skip(std::int64_t count) noexcept;
     // True while a contact has been closed for HeldSeconds or more.
     bool KeyHeld() const noexcept;
 

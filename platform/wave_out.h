@@ -141,6 +141,9 @@ const char* WaveOutLayerErrorText(WaveOutResult code);
 void SetWaveOutBackend(std::shared_ptr<WaveOutBackend> backend);
 std::shared_ptr<WaveOutBackend> CurrentWaveOutBackend();
 std::shared_ptr<WaveOutBackend> MakePortAudioWaveOutBackend();
+// Keeps the ALSA and JACK libraries' diagnostics off the terminal, as the PortAudio wave output
+// does for itself; other users of PortAudio call it before they start it.
+void QuietSoundLibraries();
 
 // Whether the format is one this layer plays: PCM, 1 or 2 channels, 16 bits, consistent sizes.
 bool IsPlayableWaveFormat(const WaveFormat& format);

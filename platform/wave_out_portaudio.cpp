@@ -516,6 +516,8 @@ private:
 
 }  // namespace
 
+void QuietSoundLibraries() { SilenceSoundLibraries(); }
+
 std::shared_ptr<WaveOutBackend> MakePortAudioWaveOutBackend() {
     return std::make_shared<PortAudioBackend>();
 }

@@ -84,8 +84,8 @@ WINDOW_ROLES = {"frame", "dialog", "alert"}
 NOT_PROGRAM_WINDOWS = {"Help File"}
 DRILL_ORDER = list("Q7ZG098O1JPWLRAM6BXDYCKN23FU45VHSITE") + ["period", "comma", "question mark", "slash"]
 
-# The call-sign trainer: the eleventh item of Advanced, the lists it draws from, and its lines.
-TRAINER_MENU_DOWNS = 11
+# The call-sign trainer: the thirteenth item of Advanced, the lists it draws from, and its lines.
+TRAINER_MENU_DOWNS = 13
 TRAINER_LISTS = ["callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
 TRAINER_LINE_2 = "Item 2 of 50    Speed 90 cpm (18 wpm)    Score 0"

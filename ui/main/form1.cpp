@@ -350,6 +350,7 @@ void TForm1::BuildMenu() {
     item(Advanced1, ToggleTone1, "ToggleTone1", "Toggle Tone");
     item(Advanced1, ToggleUppercase1, "ToggleUppercase1", "Toggle Uppercase");
     item(Advanced1, Progress1, "Progress1", "Progress", "Show how your drill sessions went");
+    item(Advanced1, KeyPractice1, "KeyPractice1", "Key Practice", "Key Morse, hear it and see it decoded");
     item(Advanced1, BandConditions1, "BandConditions1", "Band Conditions",
          "Hear the Morse through noise, fading, static, other stations and a human fist");
     item(Advanced1, CallSigns1, "CallSigns1", "Call Signs and Words", "Copy call signs and words at a speed that follows you");
@@ -395,6 +396,7 @@ void TForm1::ConnectHandlers() {
     on(ToggleTone1, &QAction::triggered, &TForm1::ToggleTone1Click);
     on(ToggleUppercase1, &QAction::triggered, &TForm1::ToggleUppercase1Click);
     on(Progress1, &QAction::triggered, &TForm1::Progress1Click);
+    on(KeyPractice1, &QAction::triggered, &TForm1::KeyPractice1Click);
     on(BandConditions1, &QAction::triggered, &TForm1::BandConditions1Click);
     on(CallSigns1, &QAction::triggered, &TForm1::CallSigns1Click);
     on(Notepad1, &QAction::triggered, &TForm1::Notepad1Click);

@@ -40,6 +40,7 @@ namespace kelvo {
 class TForm2;
 class TAboutBox;
 class TProgressForm;
+class TKeyPracticeForm;
 class TConditionsForm;
 class TCallSignsForm;
 
@@ -101,6 +102,7 @@ public:
     void HelpFile1Click();
     void About1Click();
     void Progress1Click();
+    void KeyPractice1Click();
     void BandConditions1Click();
     void CallSigns1Click();
 
@@ -209,6 +211,7 @@ public:
     QAction* ToggleTone1 = nullptr;
     QAction* ToggleUppercase1 = nullptr;
     QAction* Progress1 = nullptr;
+    QAction* KeyPractice1 = nullptr;
     QAction* BandConditions1 = nullptr;
     QAction* CallSigns1 = nullptr;
     QAction* Notepad1 = nullptr;
@@ -221,6 +224,7 @@ public:
     TAboutBox* AboutBox = nullptr;
     // Made on first use; a child window, destroyed with this one.
     TProgressForm* ProgressForm = nullptr;
+    TKeyPracticeForm* KeyPracticeForm = nullptr;
     TConditionsForm* ConditionsForm = nullptr;
     TCallSignsForm* CallSignsForm = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "platform/text_file.h"
+#include "ui/practice/sending_chart.h"
 #include "ui/side/trainer_chart.h"
 
 #include <QAbstractTableModel>
@@ -208,6 +209,8 @@ TProgressForm::TProgressForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     splitter->addWidget(RatingChart);
     splitter->addWidget(WeightChart);
     splitter->addWidget(SessionTable);
+    SendingChart = new TSendingChart(this);
+    splitter->addWidget(SendingChart);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 2);
@@ -275,6 +278,7 @@ void TProgressForm::ShowHistory(TSessionHistory history, const TLocalTime& today
     static_cast<SessionTableModel*>(tableModel_)->SetSessions(&history_.Sessions);
     DrawRatingChart();
     DrawWeightChart();
+    SendingChart->Show(history_.Activities);
     TrainerChartBlock->Draw(history_.Activities);
 }
 

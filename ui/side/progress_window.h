@@ -16,6 +16,7 @@ class QAbstractTableModel;
 
 namespace kelvo {
 
+class TSendingChart;
 class TTrainerChart;
 
 inline constexpr int ProgressDesignWidth = 920;
@@ -48,6 +49,8 @@ public:
     QChartView* WeightChart = nullptr;
     QTableView* SessionTable = nullptr;
     QPushButton* ContinueButton = nullptr;
+    // Key practice: speed and accuracy over time.
+    TSendingChart* SendingChart = nullptr;
     // The head-copy trainers' chart and its text.
     TTrainerChart* TrainerChartBlock = nullptr;
 

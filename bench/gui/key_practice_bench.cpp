@@ -1,0 +1,126 @@
+// Key practice through the real sound device: key-to-sound latency and CPU share.
+//
+// 1. Latency: 1,000 key presses ("[" as a straight key, 40 ms down, 40 ms up) are delivered to the
+//    open Key Practice window as key events. For each, the time from the event reaching the window
+//    to the start of the audio callback that writes the first tone sample into the device buffer;
+//    median and 99th percentile, beside the output latency the stream reports (the time from the
+//    buffer to the speaker, as the device sees it).
+// 2. CPU share of one core of the whole process (all threads) with the window open and idle, and
+//    while keying dits at 20 words per minute, each over `seconds` (default 20).
+//
+// Run with a sound server or device: QT_QPA_PLATFORM=offscreen build/bench/bench_key_practice [seconds]
+#include "audio/side_tone_stream.h"
+#include "keying/wave_table.h"
+#include "platform/controls.h"
+#include "ui/practice/key_practice_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace kelvo;
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void Key(QWidget* target, bool down) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_BracketLeft, Qt::NoModifier,
+                    QStringLiteral("["));
+    QApplication::sendEvent(target, &event);
+}
+
+// Runs the event loop for `ms` milliseconds.
+void Run(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double Share(const std::function<void()>& during) {
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    during();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (CpuSeconds() - cpu) / wall;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    TKeyPracticeForm window;
+    TKeyPracticeContext context;
+    context.Table = StartupWaveTable();
+    context.Frequency = 700;
+    context.RiseMs = 5;
+    window.SetContext(context);
+    window.KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.KeyArea->setFocus();
+    Run(500);
+    if (!window.Stream()->Problem().empty()) {
+        std::printf("no side tone: %s\n", window.Stream()->Problem().c_str());
+        return 1;
+    }
+
+    std::vector<double> latencies;
+    int silentEvents = 0;  // keyed while the device was lost and not yet back
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t before = window.Stream()->LastDownBufferNs();
+        const std::int64_t t0 = SteadyNowNs();
+        Key(window.KeyArea, true);
+        while (window.Stream()->LastDownBufferNs() == before) std::this_thread::yield();
+        latencies.push_back(static_cast<double>(window.Stream()->LastDownBufferNs() - t0) / 1e6);
+        if (!window.Stream()->Problem().empty()) ++silentEvents;
+        if (std::getenv("KEYER_DEBUG") && latencies.back() > 50) std::printf("event %d: %.1f ms\n", i, latencies.back());
+        Run(40);
+        Key(window.KeyArea, false);
+        Run(40);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double median = latencies[latencies.size() / 2];
+    const double p99 = latencies[latencies.size() * 99 / 100];
+    const double output = window.Stream()->OutputLatency() * 1000;
+    if (silentEvents > 0) std::printf("%d events found the device lost (silent clock)\n", silentEvents);
+    std::printf("key event to first tone sample in the device buffer: median %.2f ms, 99th percentile %.2f ms "
+                "(1000 events, %d samples a second)\n",
+                median, p99, window.Stream()->SampleRate());
+    std::printf("stream's reported output latency: %.2f ms; in all: median %.2f ms, 99th percentile %.2f ms\n",
+                output, median + output, p99 + output);
+
+    Run(1000);
+    const double idle = Share([&] { Run(seconds * 1000); });
+    // Dits at 20 wpm: 60 ms down, 60 ms up.
+    const double keying = Share([&] {
+        for (int i = 0; i < seconds * 1000 / 120; ++i) {
+            Key(window.KeyArea, true);
+            Run(60);
+            Key(window.KeyArea, false);
+            Run(60);
+        }
+    });
+    std::printf("CPU share of one core, window open: idle %.2f %%, keying dits at 20 wpm %.2f %% (%d s each)\n",
+                idle, keying, seconds);
+    std::printf("decoded: %s\n", window.Decoder().Text().substr(0, 40).c_str());
+    return 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What runs inside the side tone's audio callback: the keyer and the tone, fed with key messages
+// from the window and handing back the key's edges for the decoder.
+//
+// Threads:
+// - The window's thread calls Post, PopEdge and KeyHeld (it is the only writer of the message
+//   queue and the only reader of the edge queue).
+// - One audio thread at a time calls Render (the only reader of the messages and writer of the
+//   edges). Render allocates, locks, blocks and throws nothing.
+// - Construction and destruction happen while no Render runs.
+//
+// Times: each message carries the time it happened, in nanoseconds of the clock the output runs
+// on. Render is told when its buffer starts on that clock and places each message `LatencyFrames`
+// after the sample of its time: a fixed delay of one buffer, so the spacing of the key's movements
+// is kept to the sample however the messages bunch up between callbacks. A message that would fall
+// before the current buffer, or before an earlier message, takes effect at the first sample it
+// can.
+#include <atomic>
+#include <cstdint>
+
+#include "keyer/keying_script.h"
+#include "keyer/paddle_keyer.h"
+#include "keyer/side_tone.h"
+#include "keyer/spsc_queue.h"
+
+namespace kelvo {
+
+struct TKeyMessage {
+    enum class Kind : std::uint8_t { Contact, OpenAll, Speed, Mode };
+    Kind What = Kind::Contact;
+    TPaddle Paddle = TPaddle::Dit;
+    bool Closed = false;
+    double Value = 0;  // words per minute, or the TKeyMode as a number
+    std::int64_t TimeNs = 0;
+};
+
+inline constexpr std::size_t KeyMessageCapacity = 1024;
+inline constexpr std::size_t KeyEdgeCapacity = 4096;
+
+class TKeyEngine {
+public:
+    TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames);
+    TKeyEngine(const TKeyEngine&) = delete;
+    TKeyEngine& operator=(const TKeyEngine&) = delete;
+
+    // Window thread. False when the queue is full (the callback has stopped taking messages).
+    bool Post(const TKeyMessage& message) noexcept;
+    bool PopEdge(TKeyEdge& edge) noexcept;
+    bool KeyHeld() const noexcept { return Held.load(std::memory_order_relaxed); }
+    // Samples rendered so far (any thread; a moment old).
+    std::int64_t SamplesRendered() const noexcept { return Rendered.load(std::memory_order_relaxed); }
+    int SampleRate() const noexcept { return Rate; }
+    // The clock time of the buffer in which the latest key-down was rendered (its callback's
+    // start), for measuring key-to-sound latency; 0 before the first.
+    std::int64_t LastDownBufferNs() const noexcept { return DownBufferNs.load(std::memory_order_relaxed); }
+
+    // Only while no Render runs (a new device takes over).
+    void SetLatencyFrames(int frames) noexcept { LatencyFrames = frames; }
+
+    // Audio thread: `frames` frames of `channels` interleaved 16-bit samples.
+    void Render(std::int16_t* out, int frames, int channels, std::int64_t bufferStartNs) noexcept;
+
+private:
+    void Apply(const TKeyMessage& message) noexcept;
+
+    const int Rate;
+    std::int64_t LatencyFrames;
+    TKeyer Keyer;
+    TSideTone Tone;
+    TSpscQueue<TKeyMessage, KeyMessageCapacity> Messages;
+    TSpscQueue<TKeyEdge, KeyEdgeCapacity> Edges;
+    std::atomic<bool> Held{false};
+    std::atomic<std::int64_t> Rendered{0};
+    std::atomic<std::int64_t> DownBufferNs{0};
+    std::int64_t Sample = 0;           // audio thread: the next sample to render
+    std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
+    bool Down = false;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,111 @@
+#include "ui/practice/sending_chart.h"
+
+#include "ui/practice/key_record.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLabel>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo {
+
+namespace {
+constexpr const char* NoSendingText = "No key practice on record yet. Each exercise with a character keyed adds one.";
+constexpr double MostWpm = 60;
+constexpr qint64 HalfDayMs = 12LL * 60 * 60 * 1000;
+}  // namespace
+
+TSendingChart::TSendingChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SendingChart"));
+    Chart = new QChartView(new QChart, this);
+    Chart->setObjectName(QStringLiteral("SendingChartView"));
+    Chart->setAccessibleName(QStringLiteral("Sending: speed and accuracy per key practice exercise"));
+    Chart->setRenderHint(QPainter::Antialiasing);
+    Chart->setMinimumHeight(160);
+    Chart->chart()->setTitle(QStringLiteral("Sending"));
+    Text = new QLabel(this);
+    Text->setObjectName(QStringLiteral("SendingText"));
+    Text->setWordWrap(true);
+    Text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Chart, 1);
+    column->addWidget(Text);
+}
+
+void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
+    QChart* chart = Chart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    auto* speed = new QLineSeries;
+    speed->setName(QStringLiteral("Your speed, wpm"));
+    auto* accuracy = new QLineSeries;
+    accuracy->setName(QStringLiteral("Accuracy, %"));
+    int count = 0;
+    const TActivityRecord* last = nullptr;
+    qint64 first = 0;
+    qint64 latest = 0;
+    for (const TActivityRecord& r : activities) {
+        if (r.Kind != KeyRecordKind) continue;
+        const TLocalTime& t = r.Time;
+        const qint64 x = QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second)).toMSecsSinceEpoch();
+        if (count++ == 0) first = x;
+        latest = x;
+        last = &r;
+        if (const auto wpm = r.Number("wpm")) speed->append(static_cast<qreal>(x), *wpm);
+        if (const auto a = r.Number("accuracy")) accuracy->append(static_cast<qreal>(x), *a);
+    }
+    speed->setPointsVisible(true);
+    accuracy->setPointsVisible(true);
+    chart->addSeries(speed);
+    chart->addSeries(accuracy);
+    auto* time = new QDateTimeAxis;
+    time->setFormat(QStringLiteral("yyyy-MM-dd"));
+    time->setTickCount(5);
+    if (count == 0) {
+        const QDateTime now = QDateTime::currentDateTime();
+        time->setRange(now.addDays(-7), now);
+    } else {
+        time->setRange(QDateTime::fromMSecsSinceEpoch(first - HalfDayMs), QDateTime::fromMSecsSinceEpoch(latest + HalfDayMs));
+    }
+    auto* wpmAxis = new QValueAxis;
+    wpmAxis->setRange(0, MostWpm);
+    wpmAxis->setTitleText(QStringLiteral("wpm"));
+    wpmAxis->setLabelFormat(QStringLiteral("%d"));
+    auto* percentAxis = new QValueAxis;
+    percentAxis->setRange(0, 100);
+    percentAxis->setTitleText(QStringLiteral("%"));
+    percentAxis->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(wpmAxis, Qt::AlignLeft);
+    chart->addAxis(percentAxis, Qt::AlignRight);
+    speed->attachAxis(time);
+    speed->attachAxis(wpmAxis);
+    accuracy->attachAxis(time);
+    accuracy->attachAxis(percentAxis);
+    chart->legend()->setAlignment(Qt::AlignTop);
+
+    QString text = QString::fromUtf8(NoSendingText);
+    if (last != nullptr) {
+        text = QStringLiteral("Sending: %1 %2 on record. Last: %3 wpm")
+                   .arg(count)
+                   .arg(count == 1 ? QStringLiteral("exercise") : QStringLiteral("exercises"))
+                   .arg(QString::number(last->Number("wpm").value_or(0), 'f', 1));
+        if (const auto a = last->Number("accuracy")) text += QStringLiteral(", accuracy %1 %").arg(QString::number(*a, 'f', 1));
+        text += QLatin1Char('.');
+    }
+    Text->setText(text);
+    Chart->setAccessibleDescription(text);
+}
+
+}  // namespace kelvo

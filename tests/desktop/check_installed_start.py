@@ -46,12 +46,14 @@ def start_xvfb():
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                fail("Xvfb did not start")
-            number += chunk
+    # The pipe stays open as long as Xvfb runs: Xvfb may end when its end of it is closed.
+    pipe = os.fdopen(read_end, "rb")
+    xvfb.display_pipe = pipe
+    while not number.endswith(b"\n"):
+        chunk = pipe.read(1)
+        if not chunk:
+            fail("Xvfb did not start")
+        number += chunk
     return xvfb, ":" + number.decode().strip()
 
 

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +105,7 @@ private slots:
 
     void theItemFollowsProgressAndOpensAWindowOfItsOwn() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.indexOf(form->BandConditions1), items.indexOf(form->Progress1) + 1);
+        QCOMPARE(items.indexOf(form->BandConditions1), items.indexOf(form->KeyPractice1) + 1);
         QCOMPARE(form->BandConditions1->text(), QStringLiteral("Band Conditions"));
         QVERIFY(!form->ConditionsForm);
         TConditionsForm* window = Open();
@@ -201,6 +202,8 @@ private slots:
         TConditionsForm* window = Open();
         window->SetConditions(Busy(70));
         window->UseConditionsBox->setChecked(true);
+        const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
+        QVERIFY(QFile::copy(data + QStringLiteral("common_words.txt"), workDir->file(QStringLiteral("common_words.txt"))));
         form->CallSigns1->trigger();
         TCallSignsForm* trainer = form->CallSignsForm;
         trainer->WordsRadio->setChecked(true);

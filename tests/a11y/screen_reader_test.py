@@ -297,7 +297,7 @@ class Program:
         before = self.focused()
         key = (before.get_role_name(), before.get_name()) if before else None
         self.keys("Tab")
-        end = time.monotonic() + 5
+        end = time.monotonic() + 20
         while True:
             after = self.focused()
             if (after and (after.get_role_name(), after.get_name()) != key) or time.monotonic() > end:

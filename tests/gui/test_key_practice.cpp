@@ -196,6 +196,30 @@ private slots:
         QCOMPARE(w->DecodedText->toPlainText(), QString());
     }
 
+    // A key held for more than ten seconds: the tone fades, the window says so, and releasing
+    // carries on.
+    void aHeldKeyIsSaidAndReleasingCarriesOn() {
+        TKeyPracticeForm* w = Open();
+        w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
+        QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
+        Pump(w, 10 * Rate - 1);
+        QVERIFY(w->SideToneLine->isHidden());
+        Pump(w, Rate);
+        QVERIFY(!w->SideToneLine->isHidden());
+        QCOMPARE(w->SideToneLine->text(),
+                 QStringLiteral("The key is held down: the tone has stopped. Release it to carry on."));
+        QCOMPARE(side->Samples().back(), std::int16_t{0});
+        QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
+        Pump(w, 100);
+        QVERIFY(w->SideToneLine->isHidden());
+        side->ClearSamples();
+        QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
+        Pump(w, 1000);
+        QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
+        Pump(w, 100);
+        QCOMPARE(side->Samples(), ExpectedTone(w, [](int i) { return i < 1000; }, 1100));
+    }
+
     // The mouse keys on the "Key" area: left button dit, right button dah.
     void theMouseKeys() {
         TKeyPracticeForm* w = Open();

@@ -279,7 +279,8 @@ TKeyPracticeForm::TKeyPracticeForm(QWidget* parent)
 
 TKeyPracticeForm::~TKeyPracticeForm() {
     qApp->removeEventFilter(this);
-    CloseSound();
+    // Closing the sound ends an echo under way and writes its record, which may fail: said, not thrown.
+    RunGuarded([this] { CloseSound(); });
 }
 
 void TKeyPracticeForm::SetContext(const TKeyPracticeContext& context) {

@@ -142,6 +142,7 @@ private slots:
                 }
                 if (keyed != "-") Key(w, keyed, echo.Counts().Wpm, script[n][hearing] == "@" ? 0.05 : 0.3);
                 QVERIFY(WaitFor(w, Phase::Cue));
+                if (n == 0) CheckRisingCue(w);
                 Log(QStringLiteral("  keyed %1; heard the %2 cue; shown: %3")
                         .arg(keyed == "-" ? QStringLiteral("nothing") : QString::fromStdString(keyed),
                              labels.back().startsWith(QStringLiteral("\u2713")) ? QStringLiteral("rising")
@@ -332,6 +333,27 @@ private:
                 .arg(marks.size())
                 .arg(QString::fromStdString(item))
                 .arg(start));
+    }
+
+    // The rising cue after the first answer: the low note, then the high one, to the sample.
+    void CheckRisingCue(TKeyPracticeForm* w) {
+        const std::int64_t end = w->Echo->Exercise()->ItemEnd();  // of the cue, in the Cue phase
+        const std::vector<TEchoSound> cue =
+            EchoCueSounds(true, Rate, end - 2 * std::llround(CueNoteSeconds * Rate) - std::llround(CueGapSeconds * Rate));
+        while (static_cast<std::int64_t>(side->Samples().size()) < end) Pump(w, Step);
+        TSideTone low(form->WaveTable, Rate, form->ToneFreq * CueLowRatio, 5, MarkAmplitude);
+        TSideTone high(form->WaveTable, Rate, form->ToneFreq * CueHighRatio, 5, MarkAmplitude);
+        std::vector<std::int16_t> expected;
+        for (std::int64_t i = cue[0].Start; i < end; ++i)
+            expected.push_back(static_cast<std::int16_t>(low.Next(i < cue[0].Start + cue[0].Length) +
+                                                         high.Next(i >= cue[1].Start)));
+        const auto& s = side->Samples();
+        QVERIFY(std::vector<std::int16_t>(s.begin() + cue[0].Start, s.begin() + end) == expected);
+        QVERIFY(std::all_of(s.begin() + cue[0].Start - Rate / 20, s.begin() + cue[0].Start,
+                            [](std::int16_t v) { return v == 0; }));
+        Log(QStringLiteral("  (the rising cue recorded exactly: %1 Hz then %2 Hz)")
+                .arg(form->ToneFreq * CueLowRatio)
+                .arg(form->ToneFreq * CueHighRatio));
     }
 
     std::vector<TEchoOutcome> LastOutcomes(std::size_t count) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "keyer/paddle_keyer.h"
 #include "keying/code_table.h"

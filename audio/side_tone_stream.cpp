@@ -1,5 +1,6 @@
 #include "audio/side_tone_stream.h"
 
+#include "keyer/echo_exercise.h"
 #include "keying/keyer.h"
 #include "platform/wave_out.h"
 
@@ -135,7 +136,11 @@ TSideToneStream::TSideToneStream(const TSideToneSettings& settings) : Backend(Cu
     }
     const int rate = Device ? Device->SampleRate() : SilentSampleRate;
     const TSideTone tone(settings.Table, rate, settings.Frequency, settings.RiseMs, MarkAmplitude);
-    Engine = std::make_unique<TKeyEngine>(rate, settings.Mode, settings.Wpm, tone, Device ? Device->LatencyFrames() : 0);
+    const std::array<TSideTone, PlayVoiceCount> voices{
+        tone, TSideTone(settings.Table, rate, settings.Frequency * CueLowRatio, settings.RiseMs, MarkAmplitude),
+        TSideTone(settings.Table, rate, settings.Frequency * CueHighRatio, settings.RiseMs, MarkAmplitude)};
+    Engine = std::make_unique<TKeyEngine>(rate, settings.Mode, settings.Wpm, tone,
+                                          Device ? Device->LatencyFrames() : 0, voices);
     if (Device) {
         try {
             Device->Start(*Engine);
@@ -159,6 +164,13 @@ bool TSideToneStream::Post(TKeyMessage message, std::int64_t ageNs) {
     if (Device && Device->VirtualClock()) ageNs = 0;
     message.TimeNs = (Device ? Device->NowNs() : SteadyNowNs()) - ageNs;
     return Engine->Post(message);
+}
+
+bool TSideToneStream::StopPlaying(std::uint32_t generation) {
+    TKeyMessage message;
+    message.What = TKeyMessage::Kind::StopPlay;
+    message.Value = generation;
+    return Post(message);
 }
 
 double TSideToneStream::OutputLatency() const { return Device ? Device->OutputLatency() : 0; }

@@ -89,6 +89,11 @@ public:
     // A key message that happened `ageNs` ago (0: now). False when the queue was full.
     bool Post(TKeyMessage message, std::int64_t ageNs = 0);
     bool PopEdge(TKeyEdge& edge) { return Engine->PopEdge(edge); }
+    // Kelvo's own marks (see TKeyEngine): voice 0 at the side tone's pitch, 1 and 2 at the cue
+    // notes' (CueLowRatio and CueHighRatio times the pitch). False when the queue was full.
+    bool Play(const TPlayMark& mark) { return Engine->Play(mark); }
+    // Silences Kelvo's marks of `generation` and older, from now on.
+    bool StopPlaying(std::uint32_t generation);
     bool KeyHeld() const { return Engine->KeyHeld(); }
     int SampleRate() const { return Engine->SampleRate(); }
     // Samples rendered so far: the decoder's present.

@@ -5,9 +5,34 @@
 namespace kelvo {
 
 TKeyEngine::TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames)
-    : Rate(sampleRate), LatencyFrames(latencyFrames), Keyer(sampleRate, mode, wpm), Tone(tone) {}
+    : TKeyEngine(sampleRate, mode, wpm, tone, latencyFrames, {tone, tone, tone}) {}
+
+TKeyEngine::TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames,
+                       const std::array<TSideTone, PlayVoiceCount>& voices)
+    : Rate(sampleRate), LatencyFrames(latencyFrames), Keyer(sampleRate, mode, wpm), Tone(tone), Voices(voices) {}
 
 bool TKeyEngine::Post(const TKeyMessage& message) noexcept { return Messages.Push(message); }
+
+bool TKeyEngine::Play(const TPlayMark& mark) noexcept { return Plays.Push(mark); }
+
+void TKeyEngine::UpdatePlay() noexcept {
+    if (PlayActive && Sample >= PlayEnd) PlayActive = false;
+    while (!PlayActive) {
+        const TPlayMark* next = Plays.Peek();
+        if (next == nullptr) {
+            InRun = false;
+            return;
+        }
+        if (next->Generation > DroppedGeneration && next->Start > Sample) return;
+        TPlayMark mark;
+        Plays.Pop(mark);
+        if (mark.Generation <= DroppedGeneration || mark.Length <= 0) continue;
+        PlayActive = true;
+        InRun = true;
+        PlayVoice = mark.Voice % PlayVoiceCount;
+        PlayEnd = Sample + mark.Length;
+    }
+}
 
 bool TKeyEngine::PopEdge(TKeyEdge& edge) noexcept { return Edges.Pop(edge); }
 
@@ -17,6 +42,11 @@ void TKeyEngine::Apply(const TKeyMessage& m) noexcept {
         case TKeyMessage::Kind::OpenAll: Keyer.OpenAll(); break;
         case TKeyMessage::Kind::Speed: Keyer.SetSpeed(m.Value); break;
         case TKeyMessage::Kind::Mode: Keyer.SetMode(static_cast<TKeyMode>(static_cast<int>(m.Value))); break;
+        case TKeyMessage::Kind::StopPlay:
+            DroppedGeneration = static_cast<std::uint32_t>(m.Value);
+            PlayActive = false;
+            InRun = false;
+            break;
     }
 }
 
@@ -40,9 +70,13 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             Messages.Pop(message);
             Apply(message);
         }
-        if (!Down && Keyer.Quiet() && !Tone.Sounding()) {
-            // Nothing can sound before the next message: silence up to it in one go.
-            const int run = static_cast<int>(std::min<std::int64_t>(frames - i, nextAt - Sample));
+        UpdatePlay();
+        const bool voicesQuiet = !PlayActive && std::none_of(Voices.begin(), Voices.end(),
+                                                             [](const TSideTone& v) { return v.Sounding(); });
+        if (!Down && Keyer.Quiet() && !Tone.Sounding() && voicesQuiet) {
+            // Nothing can sound before the next message or mark: silence up to it in one go.
+            if (const TPlayMark* mark = Plays.Peek()) nextAt = std::min(nextAt, mark->Start);
+            const int run = static_cast<int>(std::clamp<std::int64_t>(nextAt - Sample, 1, frames - i));
             std::fill(out, out + static_cast<std::ptrdiff_t>(run) * channels, std::int16_t{0});
             out += static_cast<std::ptrdiff_t>(run) * channels;
             Keyer.Skip(run);
@@ -56,7 +90,11 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             Edges.Push({Sample, down});  // a full queue drops the edge: the window stopped reading
             if (down) DownBufferNs.store(bufferStartNs, std::memory_order_relaxed);
         }
-        const std::int16_t value = Tone.Next(down);
+        const bool muted = PlayActive || InRun;
+        int mixed = Tone.Next(down && !muted);
+        if (!voicesQuiet)
+            for (int v = 0; v < PlayVoiceCount; ++v) mixed += Voices[v].Next(PlayActive && PlayVoice == v);
+        const auto value = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
         for (int c = 0; c < channels; ++c) *out++ = value;
         ++Sample;
     }

@@ -15,6 +15,14 @@
 // is kept to the sample however the messages bunch up between callbacks. A message that would fall
 // before the current buffer, or before an earlier message, takes effect at the first sample it
 // can.
+//
+// Kelvo's own marks (the echo exercise's item and cues) come as play marks: a voice, a start
+// sample and a length, in the order they sound. A mark whose start has passed sounds at once for
+// its whole length. From the first mark of a run to the last, the keyer's tone is silent (its
+// edges still come back), so Kelvo never sounds over the learner nor the learner over Kelvo. A
+// StopPlay message (Value: a generation) silences the mark under way and drops every mark of
+// that generation or older.
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -26,7 +34,7 @@
 namespace kelvo {
 
 struct TKeyMessage {
-    enum class Kind : std::uint8_t { Contact, OpenAll, Speed, Mode };
+    enum class Kind : std::uint8_t { Contact, OpenAll, Speed, Mode, StopPlay };
     Kind What = Kind::Contact;
     TPaddle Paddle = TPaddle::Dit;
     bool Closed = false;
@@ -34,17 +42,32 @@ struct TKeyMessage {
     std::int64_t TimeNs = 0;
 };
 
+// A mark Kelvo plays in one of the voices (0 the side tone's pitch, then the cue notes).
+struct TPlayMark {
+    std::int64_t Start = 0;   // sample
+    std::int64_t Length = 0;  // samples
+    std::uint8_t Voice = 0;
+    std::uint32_t Generation = 1;
+};
+inline constexpr int PlayVoiceCount = 3;
+inline constexpr std::size_t PlayMarkCapacity = 1024;
+
 inline constexpr std::size_t KeyMessageCapacity = 1024;
 inline constexpr std::size_t KeyEdgeCapacity = 4096;
 
 class TKeyEngine {
 public:
     TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames);
+    // With the voices of Kelvo's own marks (without: each voice is the side tone).
+    TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames,
+               const std::array<TSideTone, PlayVoiceCount>& voices);
     TKeyEngine(const TKeyEngine&) = delete;
     TKeyEngine& operator=(const TKeyEngine&) = delete;
 
     // Window thread. False when the queue is full (the callback has stopped taking messages).
     bool Post(const TKeyMessage& message) noexcept;
+    // Window thread. False when the queue is full.
+    bool Play(const TPlayMark& mark) noexcept;
     bool PopEdge(TKeyEdge& edge) noexcept;
     bool KeyHeld() const noexcept { return Held.load(std::memory_order_relaxed); }
     // Samples rendered so far (any thread; a moment old).
@@ -62,6 +85,8 @@ public:
 
 private:
     void Apply(const TKeyMessage& message) noexcept;
+    // Starts or ends the play mark due at the current sample.
+    void UpdatePlay() noexcept;
 
     const int Rate;
     std::int64_t LatencyFrames;
@@ -69,12 +94,20 @@ private:
     TSideTone Tone;
     TSpscQueue<TKeyMessage, KeyMessageCapacity> Messages;
     TSpscQueue<TKeyEdge, KeyEdgeCapacity> Edges;
+    TSpscQueue<TPlayMark, PlayMarkCapacity> Plays;
+    std::array<TSideTone, PlayVoiceCount> Voices;
     std::atomic<bool> Held{false};
     std::atomic<std::int64_t> Rendered{0};
     std::atomic<std::int64_t> DownBufferNs{0};
     std::int64_t Sample = 0;           // audio thread: the next sample to render
     std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
     bool Down = false;
+    // Audio thread: Kelvo's marks.
+    bool PlayActive = false;
+    bool InRun = false;  // from a run's first mark until no mark is left
+    int PlayVoice = 0;
+    std::int64_t PlayEnd = 0;
+    std::uint32_t DroppedGeneration = 0;
 };
 
 }  // namespace kelvo

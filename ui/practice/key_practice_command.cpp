@@ -22,6 +22,8 @@ void TForm1::KeyPractice1Click() {
     context.MainText = MemoText(Memo1).toStdString();
     const int inUse = std::clamp(Drill.CharsInUse, 0, static_cast<int>(Drill.DrillOrder.size()));
     context.DrillChars = Drill.DrillOrder.substr(0, static_cast<std::size_t>(inUse));
+    context.CodeWpm = CodeSpeed;
+    context.CharWpm = CharSpeed;
     KeyPracticeForm->SetContext(context);
     KeyPracticeForm->show();
     KeyPracticeForm->raise();

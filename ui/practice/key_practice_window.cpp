@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "sources/group_generator.h"
 #include "sources/practice_library.h"
+#include "ui/practice/echo_panel.h"
 #include "ui/practice/key_record.h"
 
 #include <QAccessible>
@@ -145,7 +146,8 @@ TKeyPracticeForm::TKeyPracticeForm(QWidget* parent)
     YourSpeedLabel = Named(new QLabel(QStringLiteral("Your speed: -"), this), "Your speed");
 
     ExerciseBox = Named(new QComboBox(this), "Exercise");
-    ExerciseBox->addItems({QString::fromUtf8(FreeKeyingText), QString::fromUtf8(SendTheTextText)});
+    ExerciseBox->addItems({QString::fromUtf8(FreeKeyingText), QString::fromUtf8(SendTheTextText),
+                           QString::fromUtf8(EchoExerciseText)});
     TextChoiceBox = Named(new QComboBox(this), "Text to send");
     TextChoiceBox->setObjectName(QStringLiteral("TextChoiceBox"));
     TextChoiceBox->addItems({QString::fromUtf8(MainTextChoice), QString::fromUtf8(PracticeTextChoice),
@@ -221,6 +223,8 @@ TKeyPracticeForm::TKeyPracticeForm(QWidget* parent)
     column->addLayout(exercise);
     column->addWidget(ShownTextBox);
     column->addWidget(AlignmentLabel);
+    Echo = new TEchoPanel(this);
+    column->addWidget(Echo);
     auto* decodedLabel = new QLabel(QStringLiteral("&Decoded text"), this);
     decodedLabel->setBuddy(DecodedText);
     column->addWidget(decodedLabel);
@@ -235,7 +239,8 @@ TKeyPracticeForm::TKeyPracticeForm(QWidget* parent)
     setTabOrder(ExerciseBox, TextChoiceBox);
     setTabOrder(TextChoiceBox, PracticeNumberBox);
     setTabOrder(PracticeNumberBox, DoneButton);
-    setTabOrder(DoneButton, ShownTextBox);
+    setTabOrder(DoneButton, Echo->EchoSourceBox);
+    setTabOrder(Echo->StopEchoButton, ShownTextBox);
     setTabOrder(ShownTextBox, DecodedText);
     setTabOrder(DecodedText, ClearButton);
     setTabOrder(ClearButton, FistReportButton);
@@ -274,11 +279,13 @@ TKeyPracticeForm::TKeyPracticeForm(QWidget* parent)
 
 TKeyPracticeForm::~TKeyPracticeForm() {
     qApp->removeEventFilter(this);
-    CloseSound();
+    // Closing the sound ends an echo under way and writes its record, which may fail: said, not thrown.
+    RunGuarded([this] { CloseSound(); });
 }
 
 void TKeyPracticeForm::SetContext(const TKeyPracticeContext& context) {
     context_ = context;
+    Echo->SetContext(context.CharWpm, context.CodeWpm, context.DrillChars);
     if (SendingText()) NewText();
 }
 
@@ -315,6 +322,7 @@ void TKeyPracticeForm::OpenSound() {
     contacts_[0] = contacts_[1] = false;
     keyDown_ = false;
     ShowLine();
+    Echo->Attach(stream_.get());
     timer_->start();
 }
 
@@ -322,6 +330,7 @@ void TKeyPracticeForm::CloseSound() {
     if (!stream_) return;
     timer_->stop();
     PollKeyer();
+    Echo->Attach(nullptr);  // ends the round under way and puts it on record
     stream_.reset();  // stops the sound at once
     contacts_[0] = contacts_[1] = false;
 }
@@ -400,8 +409,10 @@ void TKeyPracticeForm::PollKeyer() {
             lastUp_ = edge.Sample;
         }
         keyDown_ = edge.Down;
+        Echo->Edge(edge);
     }
     decoder_->Advance(stream_->Now());
+    Echo->Advance(stream_->Now());
     ShowDecoded();
     ShowLine();
     // "Send the text" ends after a pause once something was keyed.
@@ -447,6 +458,8 @@ void TKeyPracticeForm::ClearClick() {
 
 bool TKeyPracticeForm::SendingText() const { return ExerciseBox->currentIndex() == 1; }
 
+bool TKeyPracticeForm::Echoing() const { return ExerciseBox->currentIndex() == 2; }
+
 void TKeyPracticeForm::ExerciseChange() {
     const bool text = SendingText();
     TextChoiceBox->setVisible(text);
@@ -454,6 +467,8 @@ void TKeyPracticeForm::ExerciseChange() {
     ShownTextBox->setVisible(text);
     AlignmentLabel->setVisible(text);
     AlignmentLabel->clear();
+    if (!Echoing()) Echo->StopClick();
+    Echo->setVisible(Echoing());
     if (text) NewText();
     ClearClick();
 }
@@ -488,6 +503,7 @@ void TKeyPracticeForm::DoneClick() {
 }
 
 void TKeyPracticeForm::EndExercise() {
+    if (Echoing()) return;  // the echo exercise keeps its own record
     const int chars = decoder_->CharactersDecoded() - charsAtEnd_;
     if (chars <= 0) return;
     charsAtEnd_ = decoder_->CharactersDecoded();

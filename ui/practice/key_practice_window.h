@@ -34,6 +34,7 @@ class QTimer;
 namespace kelvo {
 
 class TSideToneStream;
+class TEchoPanel;
 
 // What the window takes from the main window each time it is opened.
 struct TKeyPracticeContext {
@@ -42,6 +43,8 @@ struct TKeyPracticeContext {
     TWaveTable Table{};
     std::string MainText;     // the main window's text box
     std::string DrillChars;   // the drill's characters in use
+    double CodeWpm = 20;      // the main window's code speed (overall, with Farnsworth spacing)
+    double CharWpm = 20;      // its character speed; at or below the code speed: no Farnsworth
 };
 
 inline constexpr int KeyPracticeDesignWidth = 760;
@@ -104,6 +107,7 @@ public:
     QPushButton* FistReportButton = nullptr;  // "Fist report"
     QChartView* FistChart = nullptr;
     QPlainTextEdit* FistText = nullptr;    // the report as text
+    TEchoPanel* Echo = nullptr;            // the "Echo" exercise's settings and status
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +128,7 @@ private:
     void NewText();
     std::string ChosenText();
     bool SendingText() const;
+    bool Echoing() const;
     std::int64_t EventAgeNs(unsigned long timestampMs);
 
     TKeyPracticeContext context_;

@@ -1,5 +1,6 @@
 #include "ui/practice/sending_chart.h"
 
+#include "ui/practice/echo_record.h"
 #include "ui/practice/key_record.h"
 
 #include <QChart>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kelvo {
 
@@ -51,28 +53,55 @@ void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
     speed->setName(QStringLiteral("Your speed, wpm"));
     auto* accuracy = new QLineSeries;
     accuracy->setName(QStringLiteral("Accuracy, %"));
+    // Echo exercises beside key practice: the speed Kelvo reached and the share keyed back right.
+    auto* echoSpeed = new QLineSeries;
+    echoSpeed->setName(QStringLiteral("Echo speed reached, wpm"));
+    auto* echoRight = new QLineSeries;
+    echoRight->setName(QStringLiteral("Echo right, %"));
+    int echoes = 0;
+    const TActivityRecord* lastEcho = nullptr;
     int count = 0;
     const TActivityRecord* last = nullptr;
     qint64 first = 0;
     qint64 latest = 0;
     for (const TActivityRecord& r : activities) {
-        if (r.Kind != KeyRecordKind) continue;
+        const bool echo = r.Kind == EchoRecordKind;
+        if (r.Kind != KeyRecordKind && !echo) continue;
         const TLocalTime& t = r.Time;
         const qint64 x = QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second)).toMSecsSinceEpoch();
-        if (count++ == 0) first = x;
+        if (count + echoes == 0) first = x;
         latest = x;
+        if (echo) {
+            ++echoes;
+            lastEcho = &r;
+            if (const auto wpm = r.Number("wpm")) echoSpeed->append(static_cast<qreal>(x), *wpm);
+            const auto items = r.Number("items");
+            if (const auto right = r.Number("right"); right && items && *items > 0)
+                echoRight->append(static_cast<qreal>(x), 100 * *right / *items);
+            continue;
+        }
+        ++count;
         last = &r;
         if (const auto wpm = r.Number("wpm")) speed->append(static_cast<qreal>(x), *wpm);
         if (const auto a = r.Number("accuracy")) accuracy->append(static_cast<qreal>(x), *a);
     }
-    speed->setPointsVisible(true);
-    accuracy->setPointsVisible(true);
-    chart->addSeries(speed);
-    chart->addSeries(accuracy);
+    std::vector<QLineSeries*> shown{speed, accuracy};
+    if (echoes > 0) {
+        shown.push_back(echoSpeed);
+        shown.push_back(echoRight);
+    } else {
+        delete echoSpeed;
+        delete echoRight;
+        echoSpeed = echoRight = nullptr;
+    }
+    for (QLineSeries* s : shown) {
+        s->setPointsVisible(true);
+        chart->addSeries(s);
+    }
     auto* time = new QDateTimeAxis;
     time->setFormat(QStringLiteral("yyyy-MM-dd"));
     time->setTickCount(5);
-    if (count == 0) {
+    if (count + echoes == 0) {
         const QDateTime now = QDateTime::currentDateTime();
         time->setRange(now.addDays(-7), now);
     } else {
@@ -93,6 +122,12 @@ void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
     speed->attachAxis(wpmAxis);
     accuracy->attachAxis(time);
     accuracy->attachAxis(percentAxis);
+    if (echoes > 0) {
+        echoSpeed->attachAxis(time);
+        echoSpeed->attachAxis(wpmAxis);
+        echoRight->attachAxis(time);
+        echoRight->attachAxis(percentAxis);
+    }
     chart->legend()->setAlignment(Qt::AlignTop);
 
     QString text = QString::fromUtf8(NoSendingText);
@@ -103,6 +138,15 @@ void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
                    .arg(QString::number(last->Number("wpm").value_or(0), 'f', 1));
         if (const auto a = last->Number("accuracy")) text += QStringLiteral(", accuracy %1 %").arg(QString::number(*a, 'f', 1));
         text += QLatin1Char('.');
+    }
+    if (lastEcho != nullptr) {
+        const QString echoText = QStringLiteral("Echo: %1 %2 on record. Last: %3 of %4 items right, speed reached %5 wpm.")
+                                     .arg(echoes)
+                                     .arg(echoes == 1 ? QStringLiteral("exercise") : QStringLiteral("exercises"))
+                                     .arg(lastEcho->Number("right").value_or(0))
+                                     .arg(lastEcho->Number("items").value_or(0))
+                                     .arg(lastEcho->Number("wpm").value_or(0));
+        text = last != nullptr ? text + QLatin1Char(' ') + echoText : echoText;
     }
     Text->setText(text);
     Chart->setAccessibleDescription(text);

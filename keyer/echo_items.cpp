@@ -55,12 +55,6 @@ std::vector<std::string> EchoItemsOfLines(const std::vector<std::string>& lines,
     return items;
 }
 
-std::vector<std::string> EchoCallSigns() {
-    return {"DL1ABC", "G4XYZ",  "K7QR",   "W1AW",  "VE3KLM", "JA1NUT", "F5ABD",  "ON4UN",  "PA3GRM",
-            "SM5DX",  "OH2BH",  "EA8TL",  "I2KRM", "VK2DEF", "ZL1BQD", "N0AX",   "KB9FOX", "OK1RR",
-            "SP9XYZ", "HB9CEW", "LA7JO",  "G0KLM", "DK2OY",  "OZ1ACB", "9A3PL",  "S51DX",  "W5/DL3XM"};
-}
-
 TEchoItems TEchoItems::Groups(std::string_view chars, int groupSize) {
     TEchoItems items;
     items.Group = std::clamp(groupSize, EchoMinGroup, EchoMaxGroup);

@@ -49,8 +49,8 @@ std::string EchoItemOfLine(std::string_view line);
 // The items of the lines, in order. Throws ENoEchoItems naming `listName` when there is none.
 std::vector<std::string> EchoItemsOfLines(const std::vector<std::string>& lines, const std::string& listName);
 
-// Call signs until the call-sign generator takes over: a short list of the usual shapes.
-std::vector<std::string> EchoCallSigns();
+// Calls drawn from the call-sign generator for one echo exercise: enough that few come twice.
+inline constexpr int EchoGeneratedCalls = 500;
 
 // Draws the items of one source.
 class TEchoItems {

@@ -13,6 +13,7 @@
 #include "keying/keyer.h"
 #include "platform/text_file.h"
 #include "teaching/session_record.h"
+#include "trainers/call_sign_generator.h"
 #include "ui/main/form1.h"
 #include "ui/practice/echo_panel.h"
 #include "ui/practice/key_practice_window.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <regex>
 
 using namespace kelvo;
 
@@ -59,6 +61,9 @@ private slots:
         form->CharSpeed = 18;
         form->Drill.DrillOrder = DrillOrderText;
         form->Drill.CharsInUse = 5;
+        // The call-sign generator's table, where the program finds it: beside the practice texts.
+        const QString data = QString::fromLocal8Bit(qgetenv("KELVO_SOURCE_DIR")) + QStringLiteral("/data/");
+        QVERIFY(QFile::copy(data + QString::fromUtf8(CallSignTableFileName), workDir->file(QString::fromUtf8(CallSignTableFileName))));
     }
     void cleanup() {
         form.reset();
@@ -203,7 +208,6 @@ private slots:
         TKeyPracticeForm* w = OpenEcho();
         w->Echo->EchoFileEdit->setText(workDir->file("mine.txt"));
         w->Echo->GroupSizeBox->setValue(3);
-        const std::vector<std::string> calls = EchoCallSigns();
         for (int source = 0; source < EchoSourceCount; ++source) {
             w->Echo->EchoSourceBox->setCurrentIndex(source);
             QTest::mouseClick(w->Echo->StartEchoButton, Qt::LeftButton);
@@ -222,7 +226,10 @@ private slots:
                     QVERIFY(std::find(list.begin(), list.end(), item) != list.end());
                     break;
                 }
-                case TEchoSource::CallSigns: QVERIFY(std::find(calls.begin(), calls.end(), item) != calls.end()); break;
+                case TEchoSource::CallSigns:
+                    // A call as the generator makes them: a prefix with a figure, a suffix of letters.
+                    QVERIFY2(std::regex_match(item, std::regex("([A-Z0-9]+/)?[A-Z0-9]*[0-9][A-Z]{1,3}(/[PM])?")), item.c_str());
+                    break;
                 case TEchoSource::TextFile: QVERIFY(item == "DJ5EK" || item == "OL1AB"); break;
             }
             QTest::mouseClick(w->Echo->StopEchoButton, Qt::LeftButton);

@@ -344,7 +344,7 @@ TEST(EchoItems, EachSourceDraws) {
         }
     }
     EXPECT_THROW(TEchoItems::Groups(" ~", 2), ENoEchoItems);
-    TEchoItems calls = TEchoItems::List(EchoCallSigns());
+    TEchoItems calls = TEchoItems::List({"DL1ABC", "G4XYZ", "W5/DL3XM"});
     std::string last;
     for (int i = 0; i < 30; ++i) {
         const std::string call = calls.Next(random);

@@ -1,5 +1,9 @@
 #include "ui/practice/echo_panel.h"
 
+#include "trainers/call_sign_generator.h"
+
+#include <stdexcept>
+
 #include "audio/side_tone_stream.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
@@ -157,13 +161,19 @@ TEchoItems TEchoPanel::MakeItems() {
         case TEchoSource::Abbreviations:
             return TEchoItems::List(EchoItemsOfLines(ReadTextLines(ResolveNoCase({}, EchoAbbreviationsFileName)),
                                                      EchoAbbreviationsFileName));
-        case TEchoSource::CallSigns: return TEchoItems::List(EchoCallSigns());
+        case TEchoSource::CallSigns: {
+            // Kelvo's own call-sign generator, from its prefix table beside the practice texts.
+            const TCallSignGenerator generator(ReadPrefixTable(ResolveNoCase({}, CallSignTableFileName)));
+            std::vector<std::string> calls;
+            for (int i = 0; i < EchoGeneratedCalls; ++i) calls.push_back(generator.Next(random_).Call);
+            return TEchoItems::List(std::move(calls));
+        }
         case TEchoSource::TextFile: {
             const std::string name = EchoFileEdit->text().toStdString();
             return TEchoItems::List(EchoItemsOfLines(ReadTextLines(name), name));
         }
     }
-    return TEchoItems::List(EchoCallSigns());
+    throw std::logic_error("unknown echo source");
 }
 
 void TEchoPanel::StartClick() {

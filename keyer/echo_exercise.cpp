@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "keyer/paddle_keyer.h"
+#include "keyer/text_alignment.h"
 #include "keying/code_table.h"
 #include "keying/timing.h"
 
@@ -13,38 +14,12 @@ namespace kelvo {
 
 namespace {
 
-const TCodeTable& Codes() {
-    static const TCodeTable table = [] {
-        TCodeTable t;
-        t.CodeTableInitialize();
-        return t;
-    }();
-    return table;
-}
-
 KeyingTiming ItemTiming(double charWpm, double overallWpm) {
     return ComputeTiming(std::min(overallWpm, charWpm), charWpm);
 }
 
-// Upper case, trimmed, one blank between words.
-std::string Normalised(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (const char raw : text) {
-        const auto u = static_cast<unsigned char>(raw);
-        if (std::isspace(u)) {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += static_cast<char>(std::toupper(u));
-    }
-    return out;
-}
-
 int Words(const std::string& text) {
-    const std::string n = Normalised(text);
+    const std::string n = NormalizeForAlignment(text);
     return n.empty() ? 0 : 1 + static_cast<int>(std::count(n.begin(), n.end(), ' '));
 }
 
@@ -81,7 +56,7 @@ std::vector<TEchoSound> EchoItemSounds(const std::string& text, double charWpm, 
             continue;
         }
         const char c = static_cast<char>(std::toupper(u));
-        const std::string pattern = Codes().LookupCode(std::string_view(&c, 1));
+        const std::string pattern = StandardCodeTable().LookupCode(std::string_view(&c, 1));
         if (pattern.empty()) continue;
         // A blank is a character of its own to the sender: its word gap and a character gap.
         if (word) t += (timing.WordGap + timing.CharGap) * sampleRate;
@@ -143,7 +118,7 @@ void TEchoExercise::Stop() { Phase_ = TPhase::Stopped; }
 
 void TEchoExercise::PlayItem(std::int64_t due, bool fresh) {
     if (fresh) {
-        Item_ = Normalised(NextItem());
+        Item_ = NormalizeForAlignment(NextItem());
         Attempt = 0;
         ++Counts_.Items;
     } else {
@@ -168,7 +143,7 @@ void TEchoExercise::Judge(TEchoOutcome outcome, std::int64_t at) {
     TEchoResult result;
     result.Outcome = outcome;
     result.Item = Item_;
-    result.Answer = Normalised(Decoder->Text());
+    result.Answer = NormalizeForAlignment(Decoder->Text());
     result.Attempt = Attempt;
     result.At = at;
     const bool right = outcome == TEchoOutcome::Right;
@@ -261,7 +236,7 @@ void TEchoExercise::Advance(std::int64_t sample) {
                 if (!complete && sample < end + Samples(LateSeconds)) return;
                 const std::int64_t at = complete ? end : end + Samples(LateSeconds);
                 TEchoOutcome outcome = TEchoOutcome::Late;
-                if (!Late) outcome = Normalised(Decoder->Text()) == Item_ ? TEchoOutcome::Right : TEchoOutcome::Wrong;
+                if (!Late) outcome = NormalizeForAlignment(Decoder->Text()) == Item_ ? TEchoOutcome::Right : TEchoOutcome::Wrong;
                 Judge(outcome, at);
                 break;
             }

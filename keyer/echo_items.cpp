@@ -9,16 +9,7 @@ namespace kelvo {
 
 namespace {
 
-const TCodeTable& Codes() {
-    static const TCodeTable table = [] {
-        TCodeTable t;
-        t.CodeTableInitialize();
-        return t;
-    }();
-    return table;
-}
-
-bool HasCode(char c) { return !Codes().LookupCode(std::string_view(&c, 1)).empty(); }
+bool HasCode(char c) { return !StandardCodeTable().LookupCode(std::string_view(&c, 1)).empty(); }
 
 std::string Replace(std::string text, const std::string& with) {
     const auto at = text.find("%1");

@@ -35,4 +35,13 @@ std::string TCodeTable::LookupCode(std::string_view text) const {
     return CodeTable[index];
 }
 
+const TCodeTable& StandardCodeTable() {
+    static const TCodeTable table = [] {
+        TCodeTable t;
+        t.CodeTableInitialize();
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace kelvo

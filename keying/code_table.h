@@ -21,4 +21,7 @@ public:
     std::array<std::string, Size> CodeTable{};
 };
 
+// A table filled as at start-up, built once, for units that only look codes up.
+const TCodeTable& StandardCodeTable();
+
 }  // namespace kelvo

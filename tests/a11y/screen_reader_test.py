@@ -507,14 +507,15 @@ def check_menu_and_notepad(program, report):
     program.focus_window()
     program.tab_to("Code Speed")
     for key in MENU_KEYS:
+        program.focus_window()  # the X server's input focus, which a busy desktop may have moved
         program.keys(key)
         menu = wait_for("the menu after " + key, lambda: (program.focused() or None) and
                         program.focused().get_role_name() == "menu item" and program.focused())
-        check(menu is not None and menu.get_name() == "Advanced", key + " highlights the first menu")
+        check(bool(menu) and menu.get_name() == "Advanced", key + " highlights the first menu")
         program.keys("Escape")
         back = wait_for("the focus back after " + key, lambda: (program.focused() or None) and
                         program.focused().get_role_name() != "menu item" and program.focused())
-        check(back is not None and back.get_name() == "Code Speed", "Escape gives the focus back after " + key)
+        check(bool(back) and back.get_name() == "Code Speed", "Escape gives the focus back after " + key)
     program.keys("F10", "Down", "Down", "Down", "Down", "Down", "Return")  # the fifth item of Advanced
     progress = wait_for("the progress box", lambda: program.find("text", "Text as sent"))
     if progress is not None:

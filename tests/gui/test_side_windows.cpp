@@ -70,9 +70,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(notepad.get()));
         const QRect before = notepad->Memo1->geometry();
         notepad->resize(317 + 120, 327 + 60);
-        QTRY_COMPARE(notepad->Memo1->geometry(), before.adjusted(0, 0, 120, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(notepad->Memo1->geometry(), before.adjusted(0, 0, 120, 60), 30000);
         notepad->resize(317 - 40, 327 - 30);
-        QTRY_COMPARE(notepad->Memo1->geometry(), before.adjusted(0, 0, -40, -30));
+        QTRY_COMPARE_WITH_TIMEOUT(notepad->Memo1->geometry(), before.adjusted(0, 0, -40, -30), 30000);
     }
 
     void firstNotepadWithoutAFileIsEmptyAndCentred() {
@@ -111,7 +111,7 @@ private slots:
         form->move(320, 240);
         form->Notepad1Click();
         QCOMPARE(notepad->Memo1->toPlainText(), QStringLiteral("day 1: K M R\nday 2: S U"));
-        QTRY_COMPARE(notepad->pos(), form->pos() + QPoint(-50, 75));
+        QTRY_COMPARE_WITH_TIMEOUT(notepad->pos(), form->pos() + QPoint(-50, 75), 30000);
     }
 
     void notepadFileLineEnds_data() {

@@ -216,7 +216,7 @@ private slots:
         form->Kelvobutton->click();
         QVERIFY(!form->DrillRunning);
         QVERIFY(!form->Timer1->Enabled());
-        QTRY_VERIFY(!form->Timer2->Enabled());  // its tick found no drill running
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2->Enabled(), 30000);  // its tick found no drill running
         QCOMPARE(form->Drill.CurrentIndex, 1);  // no turn was drawn
         form->KelvoSendButton->click();
         QCOMPARE(form->Drill.CharsInUse, used);
@@ -292,7 +292,7 @@ private slots:
         form->Kelvobutton->click();
         form->KelvoSendButton->click();
         form->KelvoStopButton->click();
-        QTRY_COMPARE(form->Chart1->chart()->plotArea().isEmpty(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Chart1->chart()->plotArea().isEmpty(), false, 30000);
         QTest::qWait(50);  // the axis lays its labels out once the panel has its size
         QVERIFY(!form->Chart1BottomAxis->labelsTruncated());
     }

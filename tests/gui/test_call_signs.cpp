@@ -250,7 +250,7 @@ private slots:
 
     // Stop in the middle and closing the window both end the attempt without a record; closing
     // keys no further note.
-    void stopAndCloseLeaveNoRecord() {
+    void stopLeavesNoRecord() {
         window->StartSpeedEdit->setValue(100);
         int answered = 0;
         Drive([&] {
@@ -268,10 +268,13 @@ private slots:
         QVERIFY(window->StartButton->isEnabled());
         QVERIFY(!QFile::exists(workDir->file("Kelvohistory.txt")));
         StopDriving();
+    }
 
-        // Closed at the first sample of the lead-in: only that silence, padded to its buffer.
-        capture->ClearSamples();
+    // Closed at the first sample of the lead-in: only that silence, padded to its buffer. A fresh
+    // window and device, so that no buffer of an earlier attempt is still on its way.
+    void closingLeavesNoRecord() {
         const std::size_t queued = capture->QueuedCount();
+        QCOMPARE(queued, std::size_t(0));
         test::OnceWhen([&] { return window->Attempt() && window->Attempt()->Results().empty(); }, [&] { window->close(); });
         window->StartButton->click();
         QVERIFY(!window->isVisible());

@@ -32,6 +32,23 @@ public:
         return g;
     }
 
+    // The next n gains, as n calls of Gain give them.
+    void Fill(double* out, int n) noexcept {
+        for (int i = 0; i < n;) {
+            if (countdown_ == 0) Update();
+            const int run = countdown_ < n - i ? countdown_ : n - i;
+            double g = gain_;
+            const double step = step_;
+            for (int k = 0; k < run; ++k) {
+                out[i + k] = g;
+                g += step;
+            }
+            gain_ = g;
+            countdown_ -= run;
+            i += run;
+        }
+    }
+
     // The rate this send drew, in fades per second, and the filter cutoff that gives it.
     double Rate() const noexcept { return rate_; }
     double CutoffHz() const noexcept { return cutoff_; }

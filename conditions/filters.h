@@ -25,10 +25,23 @@ struct Biquad {
     static constexpr double TinyState = 1e-30;
 };
 
+// One section of a ReceiverBandPass pair, stepped as BiquadPair::StepBandPass says.
+inline double BandPassSection(Biquad& s, double x) noexcept {
+    const double in = s.b0 * x;
+    const double y = in + s.z1;
+    s.z1 = s.z2 - s.a1 * y;
+    s.z2 = -in - s.a2 * y;
+    return y;
+}
+
 // Two sections in a row: the receiver's band-pass, or the fading's low-pass.
 struct BiquadPair {
     std::array<Biquad, 2> Stages;
     double Step(double x) noexcept { return Stages[1].Step(Stages[0].Step(x)); }
+    // Step for a pair from ReceiverBandPass, whose sections have b1 = 0 and b2 = -b0: the same
+    // values as Step (0 x x adds nothing, and -b0 x x is b2 x x exactly) with two products fewer
+    // per section and a shorter chain from one output to the next.
+    double StepBandPass(double x) noexcept { return BandPassSection(Stages[1], BandPassSection(Stages[0], x)); }
     void Reset() noexcept {
         for (Biquad& s : Stages) s.Reset();
     }

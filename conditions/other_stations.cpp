@@ -45,25 +45,32 @@ void TStation::Tune(const Setup& setup, const StationCodes& codes, TConditionsRa
     codes_ = &codes;
     sampRate_ = setup.SampRate;
     sine_ = setup.Sine;
-    double offset = (random.Next() & 1 ? 1 : -1) * random.Uniform(OtherStationClosestHz, OtherStationOffsetHz);
-    // Keep the pitch a tone that can be heard and represented: turn to the other side if not.
-    const double lowest = 50, highest = setup.SampRate / 2.0 - 50;
-    if (setup.ToneHz + offset < lowest || setup.ToneHz + offset > highest) offset = -offset;
-    pitch_ = setup.ToneHz + offset;
-    increment_ = static_cast<std::uint32_t>(std::lround(pitch_ / setup.SampRate * 4294967296.0));
+    offset_ = (random.Next() & 1 ? 1 : -1) * random.Uniform(OtherStationClosestHz, OtherStationOffsetHz);
     const double low = std::max(SlowestWpm, SlowerThanWanted * setup.WantedWpm);
     const double high = std::max(low, std::min(FastestWpm, FasterThanWanted * setup.WantedWpm));
     wpm_ = random.Uniform(low, high);
     dit_ = std::max<std::int64_t>(1, std::lround(1.2 / wpm_ * setup.SampRate));
-    double strength = setup.Reference * std::pow(10, random.Uniform(OtherStationWeakestDb, OtherStationStrongestDb) / 20);
-    if (setup.Filter)
-        strength *= Magnitude(*setup.Filter, pitch_, setup.SampRate) / Magnitude(*setup.Filter, setup.ToneHz, setup.SampRate);
-    amplitude_ = strength;
+    strength_ = setup.Reference * std::pow(10, random.Uniform(OtherStationWeakestDb, OtherStationStrongestDb) / 20);
+    pitch_ = setup.ToneHz;
+    Place(setup.ToneHz, setup.Filter);
     rampStep_ = 1 / (RiseSeconds * setup.SampRate);
     call_ = RandomCall(random);
     resting_ = true;
     left_ = std::max<std::int64_t>(1, std::lround(random.Uniform(0, FirstRestLongest) * sampRate_));
 }
+
+void TStation::Place(double toneHz, const BiquadPair* filter) noexcept {
+    // Keep the pitch a tone that can be heard and represented: turn to the other side if not.
+    const double lowest = 50, highest = sampRate_ / 2.0 - 50;
+    if (toneHz + offset_ < lowest || toneHz + offset_ > highest) offset_ = -offset_;
+    pitch_ = toneHz + offset_;
+    increment_ = static_cast<std::uint32_t>(std::lround(pitch_ / sampRate_ * 4294967296.0));
+    double strength = strength_;
+    if (filter) strength *= Magnitude(*filter, pitch_, sampRate_) / Magnitude(*filter, toneHz, sampRate_);
+    amplitude_ = strength;
+}
+
+void TStation::Retune(double toneHz, const BiquadPair& filter) noexcept { Place(toneHz, &filter); }
 
 void TStation::Append(const char* text) noexcept {
     for (; *text && length_ < LongestMessage; ++text) message_[length_++] = *text;
@@ -134,6 +141,23 @@ TOtherStations::TOtherStations(int count, std::uint32_t seed, const TStation::Se
     TStation::Setup shared = setup;
     shared.Sine = &sine_;
     for (int i = 0; i < count_; ++i) stations_[i].Tune(shared, codes_, random_);
+}
+
+void TOtherStations::Fill(double* out, int n) noexcept {
+    std::fill(out, out + n, 0.0);
+    for (int i = 0; i < n;) {
+        std::int64_t run = n - i;
+        for (int s = 0; s < count_; ++s) {
+            stations_[s].AdvanceIfDue(random_);
+            if (stations_[s].Left() > 0) run = std::min(run, stations_[s].Left());
+        }
+        for (int s = 0; s < count_; ++s) stations_[s].Add(out + i, run);
+        i += static_cast<int>(run);
+    }
+}
+
+void TOtherStations::Retune(double toneHz, const BiquadPair& filter) noexcept {
+    for (int i = 0; i < count_; ++i) stations_[i].Retune(toneHz, filter);
 }
 
 double TOtherStations::Peak() const noexcept {

@@ -60,6 +60,42 @@ public:
         return amplitude_ * level_ * (*sine_)[phase_ >> 22];
     }
 
+    // Adds the next `run` samples to out, as Sample would give them, for a run in which the
+    // station does not advance (run <= Left()).
+    void Add(double* out, std::int64_t run) noexcept {
+        left_ -= run;
+        // Locals, which stay in registers while the doubles of `out` are written.
+        const double step = rampStep_, amplitude = amplitude_;
+        const std::array<double, 1024>& sine = *sine_;
+        const std::uint32_t increment = increment_;
+        double level = level_;
+        std::uint32_t phase = phase_;
+        for (std::int64_t k = 0; k < run; ++k) {
+            if (keyDown_) {
+                level = level + step < 1 ? level + step : 1;
+            } else if (level > 0) {
+                level = level - step > 0 ? level - step : 0;
+            } else {
+                break;  // key up and silent: so it stays until the station advances
+            }
+            if (level == 0) continue;
+            phase += increment;  // wraps round at 2^32
+            out[k] += amplitude * level * sine[phase >> 22];
+        }
+        level_ = level;
+        phase_ = phase;
+    }
+    // Samples until the station moves on to its next mark, space or message; 0 when it moves on
+    // at the next sample, below 0 when it never will (not tuned).
+    std::int64_t Left() const noexcept { return left_; }
+    void AdvanceIfDue(TConditionsRandom& random) noexcept {
+        if (left_ == 0) Advance(random);
+    }
+
+    // Keeps its offset from a wanted tone that moved, and its strength as the filter around
+    // that tone lets it through.
+    void Retune(double toneHz, const BiquadPair& filter) noexcept;
+
     double PitchHz() const noexcept { return pitch_; }
     double Wpm() const noexcept { return wpm_; }
     // The loudest it can be.
@@ -70,6 +106,8 @@ private:
     // The next mark or space, or a new message, or a rest.
     void Advance(TConditionsRandom& random) noexcept;
     void NewMessage(TConditionsRandom& random) noexcept;
+    // Sets the pitch from the offset and the strength from the filter, around a wanted tone.
+    void Place(double toneHz, const BiquadPair* filter) noexcept;
     void Append(const char* text) noexcept;
     void AppendCall(const std::array<char, 8>& call) noexcept;
 
@@ -84,6 +122,7 @@ private:
     std::int64_t left_ = -1, dit_ = 1;  // an untuned station never advances
     double rampStep_ = 0, level_ = 0, amplitude_ = 0;
     double pitch_ = 0, wpm_ = 0;
+    double offset_ = 0, strength_ = 0;  // from the wanted tone; before the filter
     std::uint32_t phase_ = 0, increment_ = 0;
     int sampRate_ = 8000;
     std::int64_t messages_ = 0;
@@ -100,6 +139,11 @@ public:
         for (int i = 0; i < count_; ++i) sum += stations_[i].Sample(random_);
         return sum;
     }
+    // The next n samples of their sum, as n calls of Sample give them: the stations draw from
+    // the shared stream in the same order, each at the sample where it moves on.
+    void Fill(double* out, int n) noexcept;
+    // Every station keeps its offset from the wanted tone, which moved.
+    void Retune(double toneHz, const BiquadPair& filter) noexcept;
     int Count() const noexcept { return count_; }
     const TStation& Station(int i) const { return stations_.at(i); }
     // The loudest they can be together.

@@ -41,7 +41,10 @@ public:
     // is long, and a bound on it bounds what comes out.
     double BoundedGaussian() noexcept {
         const std::uint64_t r = Next();
-        const double sum = static_cast<double>((r & 0xFFFF) + ((r >> 16) & 0xFFFF) + ((r >> 32) & 0xFFFF) + (r >> 48));
+        // The four 16-bit parts added two at a time in the two 32-bit halves, then the halves.
+        constexpr std::uint64_t Low16 = 0x0000FFFF0000FFFFULL;
+        const std::uint64_t pairs = (r & Low16) + ((r >> 16) & Low16);
+        const double sum = static_cast<double>((pairs & 0xFFFFFFFF) + (pairs >> 32));
         // Each part is uniform on 0..65535, mean 32767.5, variance (65536^2 - 1) / 12.
         return (sum - 4 * 32767.5) * BoundedGaussianScale;
     }

@@ -40,6 +40,28 @@ MarkFigures MeasureMark(const TWaveTable& wave, double amplitude, double toneHz,
     return f;
 }
 
+// The same sums in the same order as one sample at a time, each part drawing from its own stream:
+// the block changes when the work is done, not the sound.
+void TReceiver::Refill() noexcept {
+    at_ = 0;
+    if (fadingOn_) fading_.Fill(gain_.data(), BlockSize);
+    if (noiseOn_) {
+        // Local copies: the compiler cannot keep members in registers while it writes doubles
+        // that might be them.
+        TConditionsRandom random = noiseRandom_;
+        const double scale = noiseScale_, knee = noiseKnee_, ceiling = noiseCeiling_;
+        for (double& in : band_) in = random.BoundedGaussian() * scale;
+        noiseRandom_ = random;
+        if (staticOn_) static_->AddImpulses(band_.data(), BlockSize);
+        BiquadPair filter = noiseFilter_;
+        for (double& in : band_) in = SoftLimit(filter.StepBandPass(in), knee, ceiling);
+        noiseFilter_ = filter;
+    } else if (staticOn_) {
+        for (double& v : band_) v = static_->Sample();
+    }
+    if (stationsOn_) stations_->Fill(others_.data(), BlockSize);
+}
+
 std::string BandwidthProblem(int bandwidthHz, double toneHz, int sampRate) {
     if (UpperBandEdgeHz(toneHz, bandwidthHz) < sampRate / 2.0) return {};
     const int widest = WidestBandwidthHz(toneHz, sampRate);
@@ -53,7 +75,8 @@ std::string BandwidthProblem(int bandwidthHz, double toneHz, int sampRate) {
 }
 
 TReceiver::TReceiver(const BandConditions& c, std::uint32_t seed, const ReceiverSetup& setup, const TCodeTable& code)
-    : fading_(c.Qsb, seed, setup.SampRate), noiseRandom_(seed, Stream::Noise), fist_(c.Keying, c.JitterPercent, seed) {
+    : fading_(c.Qsb, seed, setup.SampRate), noiseRandom_(seed, Stream::Noise), fist_(c.Keying, c.JitterPercent, seed),
+      setup_(setup), bandwidthHz_(c.BandwidthHz), snrDb_(c.SnrDb.value_or(0)), toneHz_(setup.ToneHz) {
     changesSound_ = c.ChangesSound();
     if (!changesSound_) return;
     if (!setup.Wave) throw std::invalid_argument("the receiver needs the keyed waveform");
@@ -67,27 +90,10 @@ TReceiver::TReceiver(const BandConditions& c, std::uint32_t seed, const Receiver
     const BiquadPair band = ReceiverBandPass(setup.ToneHz, c.BandwidthHz, setup.SampRate);
 
     fadingOn_ = c.Qsb != Fading::Off;
-    double bound = mark.Peak * (fadingOn_ ? FadingCeiling : 1);
-
     noiseOn_ = c.SnrDb.has_value();
-    if (noiseOn_) {
-        noiseFilter_ = band;
-        noiseDeviation_ = std::sqrt(mark.Power / std::pow(10, *c.SnrDb / 10));
-        noiseScale_ = noiseDeviation_ / std::sqrt(MeasureImpulse(band).PowerGain);
-        noiseKnee_ = NoiseKnee * noiseDeviation_;
-        noiseCeiling_ = NoiseCeiling * noiseDeviation_;
-        bound += noiseCeiling_;
-    }
     staticOn_ = c.Qrn != Static::Off;
-    if (staticOn_) {
+    if (staticOn_)
         static_ = std::make_unique<TStatic>(c.Qrn, seed, setup.SampRate, setup.ToneHz, c.BandwidthHz, reference);
-        bound += static_->Ceiling();
-        // With noise, the static goes through the noise's filter, and the limits add.
-        if (noiseOn_) {
-            noiseKnee_ += static_->Knee();
-            noiseCeiling_ += static_->Ceiling();
-        }
-    }
     stationsOn_ = c.Qrm > 0;
     if (stationsOn_) {
         TStation::Setup s;
@@ -97,10 +103,53 @@ TReceiver::TReceiver(const BandConditions& c, std::uint32_t seed, const Receiver
         s.Reference = reference;
         s.Filter = &band;
         stations_ = std::make_unique<TOtherStations>(c.Qrm, seed, s, code);
-        bound += stations_->Peak();
     }
+    SetLevels(mark, band);
+}
+
+void TReceiver::SetLevels(const MarkFigures& mark, const BiquadPair& band) {
+    double bound = mark.Peak * (fadingOn_ ? FadingCeiling : 1);
+    if (noiseOn_) {
+        // The new coefficients with the state the noise has reached.
+        for (std::size_t k = 0; k < band.Stages.size(); ++k) {
+            Biquad section = band.Stages[k];
+            section.z1 = noiseFilter_.Stages[k].z1;
+            section.z2 = noiseFilter_.Stages[k].z2;
+            noiseFilter_.Stages[k] = section;
+        }
+        noiseDeviation_ = std::sqrt(mark.Power / std::pow(10, snrDb_ / 10));
+        noiseScale_ = noiseDeviation_ / std::sqrt(MeasureImpulse(band).PowerGain);
+        noiseKnee_ = NoiseKnee * noiseDeviation_;
+        noiseCeiling_ = NoiseCeiling * noiseDeviation_;
+        bound += noiseCeiling_;
+    }
+    if (staticOn_) {
+        bound += static_->Ceiling();
+        // With noise, the static goes through the noise's filter, and the limits add.
+        if (noiseOn_) {
+            noiseKnee_ += static_->Knee();
+            noiseCeiling_ += static_->Ceiling();
+        }
+    }
+    if (stationsOn_) bound += stations_->Peak();
     bound_ = bound;
     scale_ = bound > FullScale ? FullScale / bound : 1;
+}
+
+bool TReceiver::Retune(double toneHz) {
+    if (toneHz == toneHz_) return true;
+    if (!changesSound_) {
+        toneHz_ = toneHz;
+        return true;
+    }
+    if (!BandwidthProblem(bandwidthHz_, toneHz, setup_.SampRate).empty()) return false;
+    toneHz_ = toneHz;
+    const MarkFigures mark = MeasureMark(*setup_.Wave, setup_.MarkAmplitude, toneHz, setup_.SampRate);
+    const BiquadPair band = ReceiverBandPass(toneHz, bandwidthHz_, setup_.SampRate);
+    if (staticOn_) static_->Retune(band);
+    if (stationsOn_) stations_->Retune(toneHz, band);
+    SetLevels(mark, band);
+    return true;
 }
 
 }  // namespace kelvo

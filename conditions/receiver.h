@@ -8,6 +8,7 @@
 //
 // One thread. Process allocates nothing, takes no lock and does no I/O; the same conditions, seed
 // and keyed samples give the same samples.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,18 +61,23 @@ public:
 
     std::int16_t Process(std::int16_t keyed) noexcept {
         if (!changesSound_) return keyed;
+        if (at_ == BlockSize) Refill();
         double x = keyed;
-        if (fadingOn_) x *= fading_.Gain();
-        if (noiseOn_) {
-            double in = noiseRandom_.BoundedGaussian() * noiseScale_;
-            if (staticOn_) in += static_->Impulse();
-            x += SoftLimit(noiseFilter_.Step(in), noiseKnee_, noiseCeiling_);
-        } else if (staticOn_) {
-            x += static_->Sample();
-        }
-        if (stationsOn_) x += stations_->Sample();
+        if (fadingOn_) x *= gain_[at_];
+        if (noiseOn_ || staticOn_) x += band_[at_];
+        if (stationsOn_) x += others_[at_];
+        ++at_;
         return tone_shaper_detail::ToSample(x * scale_);
     }
+
+    // Moves the receiver to a new tone, as turning the dial would: the band-pass that shapes the
+    // noise and static centres on it, the other stations keep their offsets from it, and the
+    // levels are worked out afresh. Fading, static and stations go on where they were. Takes
+    // effect within BlockSize samples (made before the change). Returns false, and stays where
+    // it is, when the band-pass would reach half the sample rate around the new tone.
+    bool Retune(double toneHz);
+    // The tone the receiver is tuned to.
+    double ToneHz() const noexcept { return toneHz_; }
 
     // The length a note gets from the fist.
     double KeyedLength(double duration, double amplitude, double ditTime) noexcept {
@@ -86,7 +92,15 @@ public:
     const TOtherStations* Stations() const noexcept { return stations_.get(); }
     const TStatic* StaticCrashes() const noexcept { return static_.get(); }
 
+    // Nothing of the band depends on what is keyed, so it is made a block ahead: each part runs
+    // its own loop over the block, which keeps its state in registers, and Process only adds.
+    static constexpr int BlockSize = 256;
+
 private:
+    void Refill() noexcept;
+    // The noise's filter and level, and the scale, for a mark of these figures and this band.
+    void SetLevels(const MarkFigures& mark, const BiquadPair& band);
+
     bool changesSound_ = false;
     bool fadingOn_ = false, noiseOn_ = false, staticOn_ = false, stationsOn_ = false;
     TFading fading_;
@@ -96,7 +110,14 @@ private:
     std::unique_ptr<TStatic> static_;
     std::unique_ptr<TOtherStations> stations_;
     THandKey fist_;
+    ReceiverSetup setup_;
+    int bandwidthHz_ = 0;
+    double snrDb_ = 0, toneHz_ = 0;
     double scale_ = 1, bound_ = 0;
+    // The fading gain, the noise and static as the band-pass lets them through, and the other
+    // stations, for the samples at_ .. BlockSize - 1.
+    int at_ = BlockSize;
+    std::array<double, BlockSize> gain_{}, band_{}, others_{};
 };
 
 // The message for a bandwidth whose band-pass around the tone reaches half the sample rate, or

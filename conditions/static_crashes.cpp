@@ -31,8 +31,10 @@ TStatic::TStatic(Static level, std::uint32_t seed, int sampRate, double toneHz, 
     burstMean_ = rates.BurstsPerSecond > 0 ? sampRate / rates.BurstsPerSecond : UnlikelyInterval;
     // An impulse of 1 rings to MeasureImpulse's peak; strengths are set at the filter's output.
     const double ring = MeasureImpulse(filter_).Peak;
-    clickScale_ = l.ClickStrength * reference / ring;
-    burstPeak_ = l.BurstStrength * reference / ring;
+    clickStrength_ = l.ClickStrength * reference;
+    burstStrength_ = l.BurstStrength * reference;
+    clickScale_ = clickStrength_ / ring;
+    burstPeak_ = burstStrength_ / ring;
     crashesPerSample_ = CrashesPerSecond / sampRate;
     minBurst_ = l.ShortestBurst * sampRate;
     maxBurst_ = l.LongestBurst * sampRate;
@@ -41,6 +43,20 @@ TStatic::TStatic(Static level, std::uint32_t seed, int sampRate, double toneHz, 
     if (level == Static::Off) ceiling_ = knee_ = 0;
     toClick_ = Interval(clickMean_);
     toBurst_ = Interval(burstMean_);
+}
+
+void TStatic::Retune(const BiquadPair& band) {
+    for (std::size_t k = 0; k < band.Stages.size(); ++k) {
+        Biquad section = band.Stages[k];
+        section.z1 = filter_.Stages[k].z1;
+        section.z2 = filter_.Stages[k].z2;
+        filter_.Stages[k] = section;
+    }
+    const double ring = MeasureImpulse(band).Peak;
+    const double burstShare = burstPeak_ > 0 ? burstScale_ / burstPeak_ : 0;  // the burst now sounding
+    clickScale_ = clickStrength_ / ring;
+    burstPeak_ = burstStrength_ / ring;
+    burstScale_ = burstPeak_ * burstShare;
 }
 
 std::int64_t TStatic::Interval(double meanSamples) noexcept {

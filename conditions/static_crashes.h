@@ -42,6 +42,27 @@ public:
         return impulse;
     }
 
+    // Adds the next n impulses to out, as n calls of Impulse give them; the quiet stretches
+    // between events are stepped over whole.
+    void AddImpulses(double* out, int n) noexcept {
+        for (int i = 0; i < n;) {
+            if (burstLeft_ == 0) {
+                std::int64_t quiet = toClick_ < toBurst_ ? toClick_ - 1 : toBurst_ - 1;
+                if (quiet > n - i) quiet = n - i;
+                if (quiet > 0) {
+                    toClick_ -= quiet;
+                    toBurst_ -= quiet;
+                    i += static_cast<int>(quiet);
+                    continue;
+                }
+            }
+            out[i++] += Impulse();
+        }
+    }
+
+    // Rings the impulses in a band-pass around another tone (state kept), as strong as before.
+    void Retune(const BiquadPair& band);
+
     // The loudest the static can be, and where its bending starts.
     double Ceiling() const noexcept { return ceiling_; }
     double Knee() const noexcept { return knee_; }
@@ -57,6 +78,7 @@ private:
     TConditionsRandom random_;
     BiquadPair filter_;
     double clickMean_ = 0, burstMean_ = 0;  // mean samples between events
+    double clickStrength_ = 0, burstStrength_ = 0;  // at the filter's output
     double clickScale_ = 0, burstPeak_ = 0, burstScale_ = 0;
     double crashesPerSample_ = 0;
     double minBurst_ = 0, maxBurst_ = 0;  // samples

@@ -41,8 +41,18 @@ inline double AdvancePhase(double phase, double increment) noexcept {
 
 // Rounds half to even into 16 bits. Values beyond the 16-bit range saturate instead of wrapping
 // round to the opposite sign, which would be a full-scale click; NaN (no level at all) is 0.
+// Inside the range the rounding is RoundHalfEven's, done on whole numbers: std::floor without
+// SSE4.1 is a long instruction sequence, and this runs once or twice for every sample made.
 inline std::int16_t ToSample(double value) noexcept {
-    if (value >= -32768.5 && value < 32767.5) return static_cast<std::int16_t>(RoundHalfEven(value));
+    if (value >= -32768.5 && value < 32767.5) {
+        // Without branches: for noise, which way a sample rounds is a coin toss the processor
+        // would guess wrong half the time.
+        int down = static_cast<int>(value);      // towards zero, exact for |value| < 2^31
+        down -= static_cast<int>(down > value);  // now the floor
+        const double fraction = value - down;    // exact, as in RoundHalfEven
+        down += static_cast<int>(fraction > 0.5) | (static_cast<int>(fraction == 0.5) & down & 1);
+        return static_cast<std::int16_t>(down);
+    }
     if (value > 0) return INT16_MAX;
     if (value < 0) return INT16_MIN;
     return 0;

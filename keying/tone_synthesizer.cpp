@@ -22,6 +22,9 @@ void TForm1::PlayNote(double frequency, double duration, double amplitude) {
     RiseTime = RiseTimeFromMs(riseMs);
     // The receiver of a send with band conditions; it lives as long as the send around this note.
     TReceiver* const receiver = ConditionsForm ? ConditionsForm->Active() : nullptr;
+    // A tone changed during the send moves the receiver with it. A tone the band-pass cannot be
+    // built around leaves it where it was; the next send refuses that tone.
+    if (receiver) receiver->Retune(frequency);
     ShapeNote(WaveTable, OutSound1.SampRate(), riseMs, frequency, duration, amplitude, RampStep,
               [this, receiver](std::int16_t keyed) {
                   const std::int16_t value = receiver ? receiver->Process(keyed) : keyed;

@@ -4,6 +4,7 @@
 // device. Nothing here paces, waits or processes events, so it runs as fast as the loop allows.
 //
 // Pure: no I/O, no threads. A TextRenderer is immutable once built and may be shared.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,13 +76,24 @@ public:
 
 private:
     // The lead-in is silence before the keying starts, so only the characters are keyed by hand.
+    // Keyed samples go through the receiver a block at a time: the same Process, sample by
+    // sample and in order, but in a short loop of its own rather than inside the shaping loop.
     template <class Sink>
     void RenderThroughReceiver(std::u32string_view text, Sink& sink) const {
         const std::unique_ptr<TReceiver> receiver = MakeReceiver();
+        std::array<std::int16_t, TReceiver::BlockSize> keyed;
+        std::size_t used = 0;
+        const auto pass = [&] {
+            for (std::size_t i = 0; i < used; ++i) sink(receiver->Process(keyed[i]));
+            used = 0;
+        };
         double RampStep = 0;
         const auto play = [&](double frequency, double duration, double amplitude) {
             ShapeNote(WaveTable, Settings.SampRate, Settings.RiseMs, frequency, duration, amplitude, RampStep,
-                      [&](std::int16_t s) { sink(receiver->Process(s)); });
+                      [&](std::int16_t s) {
+                          keyed[used++] = s;
+                          if (used == keyed.size()) pass();
+                      });
         };
         const auto byHand = [&](double frequency, double duration, double amplitude) {
             play(frequency, receiver->KeyedLength(duration, amplitude, Timing.DitTime), amplitude);
@@ -89,6 +101,7 @@ private:
         const auto noPause = [] {};
         PlayLeadIn(Timing, ToneFreq, play);
         for (const char32_t c : text) KeyCharacter(c, Code, Timing, ToneFreq, byHand, noPause);
+        pass();
     }
 
     RenderSettings Settings;

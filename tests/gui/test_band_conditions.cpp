@@ -172,6 +172,39 @@ private slots:
         QVERIFY(!window->Active());
     }
 
+    // The tone moved during a send (the scrollbar, a few characters in) moves the receiver with
+    // it: the notes keyed after the change go through a receiver tuned to them.
+    void theReceiverFollowsAToneChangedDuringTheSend() {
+        TConditionsForm* window = Open();
+        window->SetConditions(Busy(40));
+        window->UseConditionsBox->setChecked(true);
+        QCOMPARE(form->ToneFreq, 800.0);
+        int step = 0;
+        double tunedBefore = 0, tunedAfter = 0;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            const TReceiver* rx = window->Active();
+            if (!rx) return;
+            if (step == 0 && form->SentText.size() >= 2) {
+                tunedBefore = rx->ToneHz();
+                form->Freqscrollbar->SetPosition(600);
+                step = 1;
+            } else if (step == 1 && form->SentText.size() >= 5) {
+                tunedAfter = rx->ToneHz();
+                step = 2;
+            }
+        });
+        driver.start();
+        TForm1::SetMemoText(form->Memo1, QString::fromUtf8(Text));
+        form->Sendbutton->click();
+        driver.stop();
+        QCOMPARE(step, 2);
+        QCOMPARE(form->ToneFreq, 600.0);
+        QCOMPARE(tunedBefore, 800.0);
+        QCOMPARE(tunedAfter, 600.0);
+    }
+
     // Each drill turn is a send of its own through the conditions (the hiss is there from the
     // lead-in on, and the next turn takes the next seed); the character sent is still the answer.
     void drillTurnsSoundThroughTheConditions() {

@@ -156,6 +156,70 @@ TEST(Receiver, BandPassReachingHalfTheSampleRateIsRefusedNamingTheLimit) {
     EXPECT_NO_THROW(TReceiver(c, 1, f.setup, f.code));
 }
 
+// Power of `samples` at one frequency (Goertzel), per sample.
+double PowerAt(const Samples& samples, std::size_t from, double hz, int rate) {
+    const double k = 2 * std::cos(2 * 3.141592653589793 * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        const double s0 = samples[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(samples.size() - from);
+}
+
+// A tone changed during a send retunes the receiver: it is then the receiver a send at the new
+// tone would have built with the same seed (levels, scale, the other stations' pitches and
+// strengths), and its hiss sits around the new tone, not the old one.
+TEST(Receiver, RetunedItIsTheReceiverOfTheNewTone) {
+    struct Case {
+        double from, to;
+    };
+    for (const Case t : {Case{800, 600}, Case{600, 1000}, Case{1000, 700}}) {
+        Fixture from(StartupWaveTable(), 8000, t.from), to(StartupWaveTable(), 8000, t.to);
+        BandConditions c = Everything(0);
+        c.BandwidthHz = 100;
+        TReceiver moved(c, 9, from.setup, from.code);
+        const TReceiver fresh(c, 9, to.setup, to.code);
+        EXPECT_TRUE(moved.Retune(t.to));
+        EXPECT_EQ(moved.ToneHz(), t.to);
+        EXPECT_DOUBLE_EQ(moved.NoiseDeviation(), fresh.NoiseDeviation()) << t.from << " to " << t.to;
+        EXPECT_DOUBLE_EQ(moved.PeakBound(), fresh.PeakBound()) << t.from << " to " << t.to;
+        EXPECT_DOUBLE_EQ(moved.Scale(), fresh.Scale()) << t.from << " to " << t.to;
+        for (int i = 0; i < MaxOtherStations; ++i) {
+            EXPECT_DOUBLE_EQ(moved.Stations()->Station(i).PitchHz(), fresh.Stations()->Station(i).PitchHz());
+            EXPECT_DOUBLE_EQ(moved.Stations()->Station(i).Peak(), fresh.Stations()->Station(i).Peak());
+        }
+
+        BandConditions hiss;
+        hiss.SnrDb = 0;
+        hiss.BandwidthHz = 100;
+        TReceiver rx(hiss, 9, from.setup, from.code);
+        Samples heard;
+        for (int i = 0; i < TReceiver::BlockSize; ++i) rx.Process(0);
+        ASSERT_TRUE(rx.Retune(t.to));
+        for (int i = 0; i < 4 * 8000; ++i) heard.push_back(rx.Process(0));
+        // Past the block made before the change and the old filter's ringing.
+        const std::size_t settled = 2 * TReceiver::BlockSize;
+        EXPECT_GT(PowerAt(heard, settled, t.to, 8000), 30 * PowerAt(heard, settled, t.from, 8000))
+            << t.from << " to " << t.to;
+    }
+}
+
+// A tone the band-pass cannot be built around leaves the receiver where it was.
+TEST(Receiver, RetuningPastTheWidestBandStaysWhereItWas) {
+    const Fixture f(StartupWaveTable(), 8000, 800);
+    BandConditions c = Everything(0);
+    c.BandwidthHz = 3000;
+    TReceiver rx(c, 1, f.setup, f.code);
+    const double scale = rx.Scale();
+    EXPECT_FALSE(rx.Retune(2000));
+    EXPECT_EQ(rx.ToneHz(), 800);
+    EXPECT_EQ(rx.Scale(), scale);
+    EXPECT_TRUE(rx.Retune(1000));
+    EXPECT_EQ(rx.ToneHz(), 1000);
+}
+
 TEST(BandConditions, WidestBandwidthKeepsTheUpperEdgeBelowHalfTheRate) {
     struct Case {
         double tone;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "keying/wave_table.h"
 #include "platform/convert.h"
+#include "platform/rounding.h"
 
 namespace kelvo {
 namespace {
@@ -156,6 +158,40 @@ TEST(ToneShaper, SampleValuesRoundHalfToEven) {
     const auto ones = FilledTable(1.0);
     const Samples s = Shape(*ones, 1, 800, 10.0 / 8000, 20);
     EXPECT_EQ(AsInts(s), (std::vector<int>{0, 2, 5, 8, 10, 12, 15, 18, 18, 18, /* fall */ 15, 12, 10, 8, 5, 2, 0}));
+}
+
+// Sample values are rounded on whole numbers rather than through RoundHalfEven (for speed); they
+// must come out the same for every value of the range: each whole number and the values just
+// beside it, each half and the values just beside it, in both directions, in any rounding mode.
+TEST(ToneShaper, SampleRoundingIsRoundHalfEvenThroughoutTheRange) {
+    const auto expected = [](double v) { return static_cast<std::int16_t>(RoundHalfEven(v)); };
+    const double inf = std::numeric_limits<double>::infinity();
+    int differences = 0;
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        const int saved = std::fegetround();
+        std::fesetround(mode);
+        for (int whole = -32768; whole <= 32767; ++whole) {
+            for (const double base : {static_cast<double>(whole), whole + 0.5, whole + 0.25, whole + 0.75}) {
+                for (const double v : {base, std::nextafter(base, -inf), std::nextafter(base, inf)}) {
+                    if (v < -32768.5 || v >= 32767.5) continue;
+                    volatile double in = v;  // not folded at compile time, in the default mode
+                    if (tone_shaper_detail::ToSample(in) != expected(v)) ++differences;
+                }
+            }
+        }
+        std::fesetround(saved);
+    }
+    EXPECT_EQ(differences, 0);
+    struct Case {
+        double value;
+        int sample;
+    };
+    for (const Case c : {Case{-32768.5, -32768}, Case{32767.49999999999, 32767}, Case{32767.5, 32767},
+                         Case{-32768.50000000001, -32768}, Case{-0.5, 0}, Case{-1.5, -2}, Case{2.5, 2},
+                         Case{-2.7, -3}, Case{1e300, 32767}, Case{-inf, -32768},
+                         Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+        EXPECT_EQ(tone_shaper_detail::ToSample(c.value), c.sample) << c.value;
+    }
 }
 
 TEST(ToneShaper, SilenceIsExactlyTheNominalZeros) {

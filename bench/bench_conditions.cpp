@@ -1,7 +1,8 @@
 // The cost of the band conditions: the receiver model per sample with nothing and with every
 // condition on, and kelvo-render's speed with every condition on (render loop alone, and WAV
 // written to a file in the temporary folder), for 2000 words at the window's start-up settings
-// (about 5 hours of Morse). "audio_s_per_cpu_s" is seconds of sound made per second of CPU time.
+// (about 5 hours of Morse). "audio_s_per_cpu_s" is seconds of sound made per second of CPU time:
+// kelvo-render's real-time factor, one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // How much faster than real time kelvo-render keys a long text: ten thousand words at the
 // window's start-up settings (5 words per minute, Farnsworth 14, 800 Hz), about 26 hours of
-// Morse, rendered alone and written in each file format. "audio_s_per_cpu_s" is seconds of sound
-// made per second of CPU time. "bench_render --write-text FILE" writes the text, so that other
-// programs can be timed on the same words.
+// Morse, rendered alone (plainly and with every band condition on) and written in each file
+// format. "audio_s_per_cpu_s" is seconds of sound made per second of CPU time, the real-time
+// factor. "bench_render --write-text FILE" writes the text, so that other programs can be timed
+// on the same words.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -43,11 +44,26 @@ double AudioSeconds(const kelvo::TextRenderer& r, std::u32string_view text) {
     return static_cast<double>(r.SampleCount(text)) / r.settings().SampRate;
 }
 
-// The render core alone: every sample handed to a sink that keeps a running sum.
+// Every band condition on, at its most costly: as `kelvo-render --snr 0 --qsb flutter --qrn heavy
+// --qrm 3 --fist straight --jitter 20`.
+kelvo::BandConditions EveryCondition() {
+    kelvo::BandConditions c;
+    c.SnrDb = 0;
+    c.Qsb = kelvo::Fading::Flutter;
+    c.Qrn = kelvo::Static::Heavy;
+    c.Qrm = kelvo::MaxOtherStations;
+    c.Keying = kelvo::Fist::Straight;
+    c.JitterPercent = 20;
+    return c;
+}
+
+// The render core alone: every sample handed to a sink that keeps a running sum; the second
+// argument turns every band condition on.
 void BM_RenderTenThousandWords(benchmark::State& state) {
     kelvo::RenderSettings settings;
     settings.SampRate = static_cast<int>(state.range(0));
-    const kelvo::TextRenderer renderer(settings);
+    const bool every = state.range(1) != 0;
+    const kelvo::TextRenderer renderer(settings, every ? EveryCondition() : kelvo::BandConditions{});
     const std::u32string text = kelvo::KeyedText(LongText());
     const double seconds = AudioSeconds(renderer, text);
     for (auto _ : state) {
@@ -55,6 +71,7 @@ void BM_RenderTenThousandWords(benchmark::State& state) {
         renderer.Render(text, [&sum](std::int16_t s) { sum += s; });
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(every ? "every condition" : "none");
     state.counters["audio_s_per_cpu_s"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["audio_hours"] = seconds / 3600;
@@ -86,7 +103,7 @@ void BM_WriteTenThousandWords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderTenThousandWords)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTenThousandWords)->Args({8000, 0})->Args({8000, 1})->Unit(benchmark::kMillisecond);
 // The lossy encoders take tens of seconds for 26 hours of sound: one pass each is plenty.
 BENCHMARK(BM_WriteTenThousandWords)
     ->DenseRange(static_cast<int>(kelvo::SoundFormat::Wav), static_cast<int>(kelvo::SoundFormat::Mp3))

@@ -78,6 +78,7 @@ TReceiver::TReceiver(const BandConditions& c, std::uint32_t seed, const Receiver
     : fading_(c.Qsb, seed, setup.SampRate), noiseRandom_(seed, Stream::Noise), fist_(c.Keying, c.JitterPercent, seed),
       setup_(setup), bandwidthHz_(c.BandwidthHz), snrDb_(c.SnrDb.value_or(0)), toneHz_(setup.ToneHz) {
     changesSound_ = c.ChangesSound();
+    gain_.fill(1);  // the parts that are off stay so
     if (!changesSound_) return;
     if (!setup.Wave) throw std::invalid_argument("the receiver needs the keyed waveform");
     const std::string problem = BandwidthProblem(c.BandwidthHz, setup.ToneHz, setup.SampRate);

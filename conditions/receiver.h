@@ -8,7 +8,9 @@
 //
 // One thread. Process allocates nothing, takes no lock and does no I/O; the same conditions, seed
 // and keyed samples give the same samples.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,12 +64,25 @@ public:
     std::int16_t Process(std::int16_t keyed) noexcept {
         if (!changesSound_) return keyed;
         if (at_ == BlockSize) Refill();
-        double x = keyed;
-        if (fadingOn_) x *= gain_[at_];
-        if (noiseOn_ || staticOn_) x += band_[at_];
-        if (stationsOn_) x += others_[at_];
+        const std::int16_t heard = Heard(keyed, at_);
         ++at_;
-        return tone_shaper_detail::ToSample(x * scale_);
+        return heard;
+    }
+
+    // Process for n samples in a row, out[i] for keyed[i].
+    void Process(const std::int16_t* keyed, std::int16_t* out, std::size_t n) noexcept {
+        if (!changesSound_) {
+            std::copy(keyed, keyed + n, out);
+            return;
+        }
+        for (std::size_t i = 0; i < n;) {
+            if (at_ == BlockSize) Refill();
+            const int at = at_;
+            const std::size_t run = std::min<std::size_t>(n - i, static_cast<std::size_t>(BlockSize - at));
+            for (std::size_t k = 0; k < run; ++k) out[i + k] = Heard(keyed[i + k], at + static_cast<int>(k));
+            at_ = at + static_cast<int>(run);
+            i += run;
+        }
     }
 
     // Moves the receiver to a new tone, as turning the dial would: the band-pass that shapes the
@@ -97,6 +112,11 @@ public:
     static constexpr int BlockSize = 256;
 
 private:
+    // A part that is off stands in the block as a gain of 1 or an addition of 0, which changes no
+    // value (at most the sign of a zero, which rounds to the same sample), so one sum serves all.
+    std::int16_t Heard(std::int16_t keyed, int at) const noexcept {
+        return tone_shaper_detail::ToSample((keyed * gain_[at] + band_[at] + others_[at]) * scale_);
+    }
     void Refill() noexcept;
     // The noise's filter and level, and the scale, for a mark of these figures and this band.
     void SetLevels(const MarkFigures& mark, const BiquadPair& band);

@@ -2,7 +2,8 @@
 
 #include "platform/text_file.h"
 
-#include <vector>
+#include <map>
+#include <tuple>
 
 namespace kelvo {
 
@@ -53,27 +54,25 @@ std::unique_ptr<TReceiver> TextRenderer::MakeReceiver() const {
 }
 
 std::int64_t TextRenderer::SampleCount(std::u32string_view text) const {
-    struct Note {
-        double Frequency, Amplitude;
-        std::int64_t Nominal, Samples;
-    };
     // A send has a handful of distinct notes: marks of 1 and 3 dits and four kinds of silence. A
     // note's length depends only on its nominal sample count and amplitude (its fall on the level
-    // reached), so even a hand-keyed send, whose lengths all differ a little, has few of them.
-    std::vector<Note> known;
+    // reached), so even a hand-keyed send, whose lengths all differ a little, has few of them
+    // next to its number of notes; they are looked up by key rather than one by one.
+    using NoteKey = std::tuple<double, double, std::int64_t>;  // frequency, amplitude, nominal
+    std::map<NoteKey, std::int64_t> known;
     std::int64_t total = 0;
     double RampStep = 0;
     const auto count = [&](double frequency, double duration, double amplitude) {
         const std::int64_t nominal = tone_shaper_detail::SampleCount(Settings.SampRate, duration);
-        for (const Note& n : known)
-            if (n.Frequency == frequency && n.Nominal == nominal && n.Amplitude == amplitude) {
-                total += n.Samples;
-                return;
-            }
+        const NoteKey key{frequency, amplitude, nominal};
+        if (const auto found = known.find(key); found != known.end()) {
+            total += found->second;
+            return;
+        }
         std::int64_t samples = 0;
         ShapeNote(WaveTable, Settings.SampRate, Settings.RiseMs, frequency, duration, amplitude, RampStep,
                   [&](std::int16_t) { ++samples; });
-        known.push_back({frequency, amplitude, nominal, samples});
+        known.emplace(key, samples);
         total += samples;
     };
     const auto noPause = [] {};

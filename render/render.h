@@ -76,15 +76,16 @@ public:
 
 private:
     // The lead-in is silence before the keying starts, so only the characters are keyed by hand.
-    // Keyed samples go through the receiver a block at a time: the same Process, sample by
-    // sample and in order, but in a short loop of its own rather than inside the shaping loop.
+    // Keyed samples go through the receiver a block at a time: the same sums as Process sample
+    // by sample, in a short loop of their own rather than inside the shaping loop.
     template <class Sink>
     void RenderThroughReceiver(std::u32string_view text, Sink& sink) const {
         const std::unique_ptr<TReceiver> receiver = MakeReceiver();
-        std::array<std::int16_t, TReceiver::BlockSize> keyed;
+        std::array<std::int16_t, TReceiver::BlockSize> keyed, heard;
         std::size_t used = 0;
         const auto pass = [&] {
-            for (std::size_t i = 0; i < used; ++i) sink(receiver->Process(keyed[i]));
+            receiver->Process(keyed.data(), heard.data(), used);
+            for (std::size_t i = 0; i < used; ++i) sink(heard[i]);
             used = 0;
         };
         double RampStep = 0;

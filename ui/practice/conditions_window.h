@@ -7,7 +7,9 @@
 // While the box is ticked, each send and each drill turn of the main window builds a receiver
 // here (TConditionedSend) with the next seed: the first send after the box is ticked or the seed
 // is changed takes the seed shown, the next one seed + 1, and so on, as kelvo-render's chapters
-// do. A change made during a send applies from the next one.
+// do. A change made here during a send applies from the next one; the main window's tone changed
+// during a send retunes the send's receiver at the next note (PlayNote), so the band stays
+// around the pitch that is keyed.
 #include "conditions/band_conditions.h"
 #include "conditions/receiver.h"
 #include "ui/side/first_show.h"

@@ -5,6 +5,7 @@
 #include "platform/convert.h"
 #include "platform/guard.h"
 #include "ui/practice/conditions_window.h"
+#include "ui/practice/practice_menu.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -21,7 +22,8 @@ void TForm1::PlayNote(double frequency, double duration, double amplitude) {
     const double riseMs = StrToFloat(SpinEdit2->text().toStdString(), QLocale().decimalPoint().at(0).toLatin1());
     RiseTime = RiseTimeFromMs(riseMs);
     // The receiver of a send with band conditions; it lives as long as the send around this note.
-    TReceiver* const receiver = ConditionsForm ? ConditionsForm->Active() : nullptr;
+    const TConditionsForm* const band = BandConditionsOf(*this);
+    TReceiver* const receiver = band ? band->Active() : nullptr;
     ShapeNote(WaveTable, OutSound1.SampRate(), riseMs, frequency, duration, amplitude, RampStep,
               [this, receiver](std::int16_t keyed) {
                   const std::int16_t value = receiver ? receiver->Process(keyed) : keyed;

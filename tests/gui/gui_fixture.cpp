@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <stdexcept>
+#include <string>
+
 namespace kelvo::test {
 
 ErrorRecorder::ErrorRecorder() {
@@ -70,6 +73,12 @@ void Type(QWidget* widget, const QString& text, int repeats) {
     }
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
+}
+
+QAction* MenuItem(const TForm1& form, const char* name) {
+    auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
+    if (!item) throw std::logic_error(std::string("The menu has no item ") + name + ".");
+    return item;
 }
 
 QByteArray FileBytes(const QString& path) {

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/wave_out_capture.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QDir>
 #include <QStringList>
@@ -92,6 +93,16 @@ void OnceWhen(std::function<bool()> when, std::function<void()> action);
 // Types `text` at `widget` the way the keyboard does, through the application's event delivery;
 // `repeats` more presses follow as the auto-repeat of a held key.
 void Type(QWidget* widget, const QString& text, int repeats = 0);
+
+// The main window's menu item with this objectName; throws when there is none, which fails the
+// test that asked.
+QAction* MenuItem(const TForm1& form, const char* name);
+
+// The practice window of this kind the main window has made, or null before its item was chosen.
+template <class Window, class Form>
+Window* PracticeWindow(const Form& form) {
+    return form.template findChild<Window*>();
+}
 
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray FileBytes(const QString& path);

@@ -65,8 +65,8 @@ class BandConditionsTest : public QObject {
     std::unique_ptr<TForm1> form;
 
     TConditionsForm* Open() {
-        form->BandConditions1->trigger();
-        return form->ConditionsForm;
+        test::MenuItem(*form, "BandConditions1")->trigger();
+        return test::PracticeWindow<TConditionsForm>(*form);
     }
 
     // Sends the text and returns the samples that reached the device, `expected` of them and
@@ -105,15 +105,16 @@ private slots:
 
     void theItemFollowsProgressAndOpensAWindowOfItsOwn() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.indexOf(form->BandConditions1), items.indexOf(form->KeyPractice1) + 1);
-        QCOMPARE(form->BandConditions1->text(), QStringLiteral("Band Conditions"));
-        QVERIFY(!form->ConditionsForm);
+        QAction* item = test::MenuItem(*form, "BandConditions1");
+        QCOMPARE(items.indexOf(item), items.indexOf(test::MenuItem(*form, "KeyPractice1")) + 1);
+        QCOMPARE(item->text(), QStringLiteral("Band Conditions"));
+        QVERIFY(!test::PracticeWindow<TConditionsForm>(*form));
         TConditionsForm* window = Open();
         QVERIFY(window && window->isVisible());
         QVERIFY(!window->isModal());
         QCOMPARE(window->windowTitle(), QStringLiteral("Band Conditions"));
         Open();
-        QCOMPARE(form->ConditionsForm, window);  // one window, shown again
+        QCOMPARE(test::PracticeWindow<TConditionsForm>(*form), window);  // one window, shown again
     }
 
     // Nothing is read or written at start-up, the file is written at a change and read when the
@@ -204,8 +205,8 @@ private slots:
         window->UseConditionsBox->setChecked(true);
         const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
         QVERIFY(QFile::copy(data + QStringLiteral("common_words.txt"), workDir->file(QStringLiteral("common_words.txt"))));
-        form->CallSigns1->trigger();
-        TCallSignsForm* trainer = form->CallSignsForm;
+        test::MenuItem(*form, "CallSigns1")->trigger();
+        TCallSignsForm* trainer = test::PracticeWindow<TCallSignsForm>(*form);
         trainer->WordsRadio->setChecked(true);
         trainer->StartSpeedEdit->setValue(20);
         std::string item;

@@ -109,8 +109,8 @@ private slots:
         capture = test::UseCaptureDevice();
         errors = std::make_unique<test::ErrorRecorder>();
         form = std::make_unique<TForm1>();
-        form->CallSigns1->trigger();
-        window = form->CallSignsForm;
+        test::MenuItem(*form, "CallSigns1")->trigger();
+        window = test::PracticeWindow<TCallSignsForm>(*form);
         QVERIFY(window);
         window->SetSeed(20260305);
     }
@@ -125,8 +125,8 @@ private slots:
 
     void theMenuOpensTheWindow() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QVERIFY(items.indexOf(form->CallSigns1) > items.indexOf(form->Progress1));
-        QCOMPARE(form->CallSigns1->text(), QStringLiteral("Call Signs and Words"));
+        QVERIFY(items.indexOf(test::MenuItem(*form, "CallSigns1")) > items.indexOf(form->Progress1));
+        QCOMPARE(test::MenuItem(*form, "CallSigns1")->text(), QStringLiteral("Call Signs and Words"));
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
         QCOMPARE(window->windowModality(), Qt::NonModal);
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(window->StartSpeedWpmLabel->text(), QString());
         QCOMPARE(window->SourceBox->itemText(1), QStringLiteral("Abbreviations and Q codes"));
         QCOMPARE(window->BestLabel->text(), QStringLiteral("No best score yet: finish an attempt to set one."));
-        form->CallSigns1->trigger();
+        test::MenuItem(*form, "CallSigns1")->trigger();
         QCOMPARE(form->findChildren<TCallSignsForm*>().size(), 1);  // the same window again
     }
 

@@ -277,8 +277,8 @@ private slots:
 
 private:
     TKeyPracticeForm* OpenEcho() {
-        form->KeyPractice1->trigger();
-        TKeyPracticeForm* w = form->KeyPracticeForm;
+        test::MenuItem(*form, "KeyPractice1")->trigger();
+        TKeyPracticeForm* w = test::PracticeWindow<TKeyPracticeForm>(*form);
         QApplication::setActiveWindow(w);
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         w->ExerciseBox->setCurrentIndex(2);

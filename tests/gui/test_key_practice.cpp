@@ -60,8 +60,8 @@ private slots:
 
     void theMenuItemFollowsProgressAndOpensTheWindow() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.indexOf(form->KeyPractice1), items.indexOf(form->Progress1) + 1);
-        QCOMPARE(form->KeyPractice1->text(), QStringLiteral("Key Practice"));
+        QCOMPARE(items.indexOf(test::MenuItem(*form, "KeyPractice1")), items.indexOf(form->Progress1) + 1);
+        QCOMPARE(test::MenuItem(*form, "KeyPractice1")->text(), QStringLiteral("Key Practice"));
         TKeyPracticeForm* w = Open();
         QCOMPARE(w->windowTitle(), QStringLiteral("Key Practice"));
         QVERIFY(w->isVisible());
@@ -250,8 +250,8 @@ private slots:
 
 private:
     TKeyPracticeForm* Open() {
-        form->KeyPractice1->trigger();
-        TKeyPracticeForm* w = form->KeyPracticeForm;
+        test::MenuItem(*form, "KeyPractice1")->trigger();
+        TKeyPracticeForm* w = test::PracticeWindow<TKeyPracticeForm>(*form);
         QApplication::setActiveWindow(w);
         w->KeyArea->setFocus();
         return w;

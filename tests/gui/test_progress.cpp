@@ -67,7 +67,7 @@ private slots:
         const QList<QAction*> items = form->Advanced1->actions();
         QCOMPARE(items.indexOf(form->Progress1), items.indexOf(form->ToggleUppercase1) + 1);
         // Only the windows of the other exercises follow it.
-        QCOMPARE(items.indexOf(form->KeyPractice1), items.indexOf(form->Progress1) + 1);
+        QCOMPARE(items.indexOf(test::MenuItem(*form, "KeyPractice1")), items.indexOf(form->Progress1) + 1);
         QCOMPARE(form->Progress1->text(), QStringLiteral("Progress"));
     }
 

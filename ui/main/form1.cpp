@@ -339,8 +339,8 @@ void TForm1::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setNativeMenuBar(false);
-    const auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption,
-                             const char* hint = "") {
+    const auto item = [](QMenu* menu, QAction*& action, const char* name, const char* caption,
+                         const char* hint = "") {
         action = AddMenuItem(menu, name, caption, hint);
     };
     Advanced1 = bar->addMenu(QStringLiteral("Advanced"));

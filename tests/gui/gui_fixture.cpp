@@ -75,6 +75,25 @@ void Type(QWidget* widget, const QString& text, int repeats) {
     QApplication::sendEvent(widget, &release);
 }
 
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::StartFixture() {
+    workDir = std::make_unique<ScopedWorkDir>();
+    capture = UseCaptureDevice();
+    errors = std::make_unique<ErrorRecorder>();
+    form = std::make_unique<TForm1>();
+}
+
+QStringList WindowFixture::EndFixture() {
+    form.reset();
+    QStringList messages = errors ? errors->Messages : QStringList();
+    errors.reset();
+    capture.reset();
+    workDir.reset();
+    return messages;
+}
+
 QAction* MenuItem(const TForm1& form, const char* name) {
     auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
     if (!item) throw std::logic_error(std::string("The menu has no item ") + name + ".");

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelvo {
@@ -51,6 +52,27 @@ private:
 // Makes a capture device the sound output for windows created from now on.
 std::shared_ptr<WaveOutCapture> UseCaptureDevice(
     WaveOutCapture::Completion completion = WaveOutCapture::Completion::AtOnce);
+
+// The common ground of a main-window test: a scratch working folder, the capture device, an
+// error recorder in place of the error box, and the main window, made in that order.
+class WindowFixture {
+protected:
+    WindowFixture();
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    // From a test's init().
+    void StartFixture();
+    // From a test's cleanup(): closes the main window, then lets the rest go, and returns what
+    // the error box would have shown meanwhile.
+    QStringList EndFixture();
+
+    std::unique_ptr<ScopedWorkDir> workDir;
+    std::shared_ptr<WaveOutCapture> capture;
+    std::unique_ptr<ErrorRecorder> errors;
+    std::unique_ptr<TForm1> form;
+};
 
 // Samples in one of the main window's sound buffers.
 inline constexpr std::size_t BufferLength = 4000;

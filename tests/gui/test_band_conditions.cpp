@@ -57,12 +57,8 @@ std::vector<std::int16_t> Rendered(const BandConditions& conditions) {
 
 }  // namespace
 
-class BandConditionsTest : public QObject {
+class BandConditionsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::unique_ptr<TForm1> form;
 
     TConditionsForm* Open() {
         test::MenuItem(*form, "BandConditions1")->trigger();
@@ -89,19 +85,10 @@ class BandConditionsTest : public QObject {
 
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
-        errors = std::make_unique<test::ErrorRecorder>();
-        capture = test::UseCaptureDevice();
-        form = std::make_unique<TForm1>();
+        StartFixture();
         test::KeyAt20Wpm(*form);
     }
-    void cleanup() {
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        capture.reset();
-        workDir.reset();
-    }
+    void cleanup() { QCOMPARE(EndFixture(), QStringList()); }
 
     void theItemFollowsProgressAndOpensAWindowOfItsOwn() {
         const QList<QAction*> items = form->Advanced1->actions();

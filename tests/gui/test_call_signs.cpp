@@ -98,17 +98,14 @@ QString SpeedText(TTrainerKind kind, int speed) {
 
 }  // namespace
 
-class CallSignsTest : public QObject {
+class CallSignsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
+        StartFixture();
         const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
         for (const char* name : {"callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"})
             QVERIFY(QFile::copy(data + QLatin1String(name), workDir->file(QLatin1String(name))));
-        capture = test::UseCaptureDevice();
-        errors = std::make_unique<test::ErrorRecorder>();
-        form = std::make_unique<TForm1>();
         test::MenuItem(*form, "CallSigns1")->trigger();
         window = test::PracticeWindow<TCallSignsForm>(*form);
         QVERIFY(window);
@@ -116,11 +113,7 @@ private slots:
     }
     void cleanup() {
         TOpenDialog::SetTestAnswer({});
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        capture.reset();
-        workDir.reset();
+        QCOMPARE(EndFixture(), QStringList());
     }
 
     void theMenuOpensTheWindow() {
@@ -415,10 +408,6 @@ private:
         QCOMPARE(window->Attempt()->TopSpeed(), learner.top);
     }
 
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::unique_ptr<TForm1> form;
     TCallSignsForm* window = nullptr;
     std::unique_ptr<QTimer> driver;
 };

@@ -7,7 +7,9 @@
 #include "platform/wave_out_capture.h"
 #include "ui/main/form1.h"
 #include "ui/practice/conditions_window.h"
+#include "ui/practice/practice_menu.h"
 
+#include <QAction>
 #include <QCheckBox>
 
 #include <memory>
@@ -40,18 +42,19 @@ void BM_PlayNoteSecond(benchmark::State& state) {
 // as a send makes it, then the note.
 void BM_PlayNoteSecondWithConditions(benchmark::State& state) {
     kelvo::TForm1 form;
-    form.BandConditions1->trigger();
+    form.findChild<QAction*>(QStringLiteral("BandConditions1"))->trigger();
+    kelvo::TConditionsForm* window = kelvo::BandConditionsOf(form);
     kelvo::BandConditions every;
     every.SnrDb = 0;
     every.Qsb = kelvo::Fading::Flutter;
     every.Qrn = kelvo::Static::Heavy;
     every.Qrm = kelvo::MaxOtherStations;
-    form.ConditionsForm->SetConditions(every);
-    form.ConditionsForm->UseConditionsBox->setChecked(true);
+    window->SetConditions(every);
+    window->UseConditionsBox->setChecked(true);
     std::int64_t samples = 0;
     for (auto _ : state) {
         {
-            const kelvo::TConditionedSend band(form.ConditionsForm, kelvo::SendSetup(form), form.Code);
+            const kelvo::TConditionedSend band(window, kelvo::SendSetup(form), form.Code);
             form.PlayNote(800, 1.0, 20000);
         }
         samples += 8000;

@@ -3,6 +3,7 @@
 #include "keying/keyer.h"
 #include "platform/controls.h"
 #include "ui/practice/conditions_window.h"
+#include "ui/practice/practice_menu.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -27,7 +28,7 @@ std::pair<char32_t, int> CharacterAt(const QString& text, int at) {
 
 void TForm1::SendbuttonClick() {
     // Band conditions that cannot be heard around this tone stop the send before it starts.
-    if (ConditionsForm) ConditionsForm->CheckFits(ToneFreq, OutSound1.SampRate());
+    if (const TConditionsForm* band = BandConditionsOf(*this)) band->CheckFits(ToneFreq, OutSound1.SampRate());
     SentText.clear();
     Sending = true;
     LoadFile->setEnabled(false);
@@ -53,7 +54,7 @@ void TForm1::SendText() {
     };
     // With band conditions the send goes through a receiver of its own, and the characters (not
     // the lead-in's silence) are keyed by the fist.
-    const TConditionedSend band(ConditionsForm, SendSetup(*this), Code);
+    const TConditionedSend band(BandConditionsOf(*this), SendSetup(*this), Code);
     const auto byHand = [this, &band, &play](double frequency, double duration, double amplitude) {
         play(frequency, band.Length(duration, amplitude, Timing.DitTime), amplitude);
     };

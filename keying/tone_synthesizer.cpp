@@ -5,6 +5,7 @@
 #include "platform/convert.h"
 #include "platform/guard.h"
 #include "ui/practice/conditions_window.h"
+#include "ui/practice/practice_menu.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -21,7 +22,8 @@ void TForm1::PlayNote(double frequency, double duration, double amplitude) {
     const double riseMs = StrToFloat(SpinEdit2->text().toStdString(), QLocale().decimalPoint().at(0).toLatin1());
     RiseTime = RiseTimeFromMs(riseMs);
     // The receiver of a send with band conditions; it lives as long as the send around this note.
-    TReceiver* const receiver = ConditionsForm ? ConditionsForm->Active() : nullptr;
+    const TConditionsForm* const band = BandConditionsOf(*this);
+    TReceiver* const receiver = band ? band->Active() : nullptr;
     // A tone changed during the send moves the receiver with it. A tone the band-pass cannot be
     // built around leaves it where it was; the next send refuses that tone.
     if (receiver) receiver->Retune(frequency);

@@ -8,6 +8,7 @@
 #include "platform/convert.h"
 #include "platform/text_file.h"
 #include "ui/practice/conditions_window.h"
+#include "ui/practice/practice_menu.h"
 #include "ui/side/progress_window.h"
 
 #include <QChartView>
@@ -106,7 +107,7 @@ void TForm1::KelvobuttonClick() {
 }
 
 void TForm1::KelvoSendButtonClick() {
-    if (ConditionsForm) ConditionsForm->CheckFits(ToneFreq, OutSound1.SampRate());
+    if (const TConditionsForm* band = BandConditionsOf(*this)) band->CheckFits(ToneFreq, OutSound1.SampRate());
     StatusBar1->SetSimpleText(QString::fromUtf8(SendingStatus));
     Timer2->SetEnabled(true);
     UsingEdit->setText(StartNumEdit->text());
@@ -207,7 +208,7 @@ void TForm1::PlayDrillChar() {
     const std::string elements = Code.LookupCode(std::string_view(&upper, 1));
     // Each turn with band conditions is a send of its own through them (the next seed); the
     // learner still answers the character sent.
-    const TConditionedSend band(ConditionsForm, SendSetup(*this), Code);
+    const TConditionedSend band(BandConditionsOf(*this), SendSetup(*this), Code);
     PlayLeadIn(Timing, ToneFreq, [this](double f, double d, double a) { PlayNote(f, d, a); });
     OutSound1.Flush();
     for (const char digit : elements) {

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <stdexcept>
+#include <string>
+
 namespace kelvo::test {
 
 ErrorRecorder::ErrorRecorder() {
@@ -70,6 +73,31 @@ void Type(QWidget* widget, const QString& text, int repeats) {
     }
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
+}
+
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::StartFixture() {
+    workDir = std::make_unique<ScopedWorkDir>();
+    capture = UseCaptureDevice();
+    errors = std::make_unique<ErrorRecorder>();
+    form = std::make_unique<TForm1>();
+}
+
+QStringList WindowFixture::EndFixture() {
+    form.reset();
+    QStringList messages = errors ? errors->Messages : QStringList();
+    errors.reset();
+    capture.reset();
+    workDir.reset();
+    return messages;
+}
+
+QAction* MenuItem(const TForm1& form, const char* name) {
+    auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
+    if (!item) throw std::logic_error(std::string("The menu has no item ") + name + ".");
+    return item;
 }
 
 QByteArray FileBytes(const QString& path) {

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/wave_out_capture.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QDir>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelvo {
@@ -50,6 +52,27 @@ private:
 // Makes a capture device the sound output for windows created from now on.
 std::shared_ptr<WaveOutCapture> UseCaptureDevice(
     WaveOutCapture::Completion completion = WaveOutCapture::Completion::AtOnce);
+
+// The common ground of a main-window test: a scratch working folder, the capture device, an
+// error recorder in place of the error box, and the main window, made in that order.
+class WindowFixture {
+protected:
+    WindowFixture();
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    // From a test's init().
+    void StartFixture();
+    // From a test's cleanup(): closes the main window, then lets the rest go, and returns what
+    // the error box would have shown meanwhile.
+    QStringList EndFixture();
+
+    std::unique_ptr<ScopedWorkDir> workDir;
+    std::shared_ptr<WaveOutCapture> capture;
+    std::unique_ptr<ErrorRecorder> errors;
+    std::unique_ptr<TForm1> form;
+};
 
 // Samples in one of the main window's sound buffers.
 inline constexpr std::size_t BufferLength = 4000;
@@ -92,6 +115,16 @@ void OnceWhen(std::function<bool()> when, std::function<void()> action);
 // Types `text` at `widget` the way the keyboard does, through the application's event delivery;
 // `repeats` more presses follow as the auto-repeat of a held key.
 void Type(QWidget* widget, const QString& text, int repeats = 0);
+
+// The main window's menu item with this objectName; throws when there is none, which fails the
+// test that asked.
+QAction* MenuItem(const TForm1& form, const char* name);
+
+// The practice window of this kind the main window has made, or null before its item was chosen.
+template <class Window, class Form>
+Window* PracticeWindow(const Form& form) {
+    return form.template findChild<Window*>();
+}
 
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray FileBytes(const QString& path);

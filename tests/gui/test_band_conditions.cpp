@@ -57,16 +57,12 @@ std::vector<std::int16_t> Rendered(const BandConditions& conditions) {
 
 }  // namespace
 
-class BandConditionsTest : public QObject {
+class BandConditionsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::unique_ptr<TForm1> form;
 
     TConditionsForm* Open() {
-        form->BandConditions1->trigger();
-        return form->ConditionsForm;
+        test::MenuItem(*form, "BandConditions1")->trigger();
+        return test::PracticeWindow<TConditionsForm>(*form);
     }
 
     // Sends the text and returns the samples that reached the device, `expected` of them and
@@ -89,31 +85,23 @@ class BandConditionsTest : public QObject {
 
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
-        errors = std::make_unique<test::ErrorRecorder>();
-        capture = test::UseCaptureDevice();
-        form = std::make_unique<TForm1>();
+        StartFixture();
         test::KeyAt20Wpm(*form);
     }
-    void cleanup() {
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        capture.reset();
-        workDir.reset();
-    }
+    void cleanup() { QCOMPARE(EndFixture(), QStringList()); }
 
     void theItemFollowsProgressAndOpensAWindowOfItsOwn() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.indexOf(form->BandConditions1), items.indexOf(form->KeyPractice1) + 1);
-        QCOMPARE(form->BandConditions1->text(), QStringLiteral("Band Conditions"));
-        QVERIFY(!form->ConditionsForm);
+        QAction* item = test::MenuItem(*form, "BandConditions1");
+        QCOMPARE(items.indexOf(item), items.indexOf(test::MenuItem(*form, "KeyPractice1")) + 1);
+        QCOMPARE(item->text(), QStringLiteral("Band Conditions"));
+        QVERIFY(!test::PracticeWindow<TConditionsForm>(*form));
         TConditionsForm* window = Open();
         QVERIFY(window && window->isVisible());
         QVERIFY(!window->isModal());
         QCOMPARE(window->windowTitle(), QStringLiteral("Band Conditions"));
         Open();
-        QCOMPARE(form->ConditionsForm, window);  // one window, shown again
+        QCOMPARE(test::PracticeWindow<TConditionsForm>(*form), window);  // one window, shown again
     }
 
     // Nothing is read or written at start-up, the file is written at a change and read when the
@@ -237,8 +225,8 @@ private slots:
         window->UseConditionsBox->setChecked(true);
         const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
         QVERIFY(QFile::copy(data + QStringLiteral("common_words.txt"), workDir->file(QStringLiteral("common_words.txt"))));
-        form->CallSigns1->trigger();
-        TCallSignsForm* trainer = form->CallSignsForm;
+        test::MenuItem(*form, "CallSigns1")->trigger();
+        TCallSignsForm* trainer = test::PracticeWindow<TCallSignsForm>(*form);
         trainer->WordsRadio->setChecked(true);
         trainer->StartSpeedEdit->setValue(20);
         std::string item;

@@ -98,35 +98,28 @@ QString SpeedText(TTrainerKind kind, int speed) {
 
 }  // namespace
 
-class CallSignsTest : public QObject {
+class CallSignsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
+        StartFixture();
         const QString data = qEnvironmentVariable("KELVO_SOURCE_DIR") + QStringLiteral("/data/");
         for (const char* name : {"callsign_prefixes.txt", "common_words.txt", "abbreviations.txt"})
             QVERIFY(QFile::copy(data + QLatin1String(name), workDir->file(QLatin1String(name))));
-        capture = test::UseCaptureDevice();
-        errors = std::make_unique<test::ErrorRecorder>();
-        form = std::make_unique<TForm1>();
-        form->CallSigns1->trigger();
-        window = form->CallSignsForm;
+        test::MenuItem(*form, "CallSigns1")->trigger();
+        window = test::PracticeWindow<TCallSignsForm>(*form);
         QVERIFY(window);
         window->SetSeed(20260305);
     }
     void cleanup() {
         TOpenDialog::SetTestAnswer({});
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        capture.reset();
-        workDir.reset();
+        QCOMPARE(EndFixture(), QStringList());
     }
 
     void theMenuOpensTheWindow() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QVERIFY(items.indexOf(form->CallSigns1) > items.indexOf(form->Progress1));
-        QCOMPARE(form->CallSigns1->text(), QStringLiteral("Call Signs and Words"));
+        QVERIFY(items.indexOf(test::MenuItem(*form, "CallSigns1")) > items.indexOf(form->Progress1));
+        QCOMPARE(test::MenuItem(*form, "CallSigns1")->text(), QStringLiteral("Call Signs and Words"));
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
         QCOMPARE(window->windowModality(), Qt::NonModal);
@@ -147,7 +140,7 @@ private slots:
         QCOMPARE(window->StartSpeedWpmLabel->text(), QString());
         QCOMPARE(window->SourceBox->itemText(1), QStringLiteral("Abbreviations and Q codes"));
         QCOMPARE(window->BestLabel->text(), QStringLiteral("No best score yet: finish an attempt to set one."));
-        form->CallSigns1->trigger();
+        test::MenuItem(*form, "CallSigns1")->trigger();
         QCOMPARE(form->findChildren<TCallSignsForm*>().size(), 1);  // the same window again
     }
 
@@ -415,10 +408,6 @@ private:
         QCOMPARE(window->Attempt()->TopSpeed(), learner.top);
     }
 
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::unique_ptr<TForm1> form;
     TCallSignsForm* window = nullptr;
     std::unique_ptr<QTimer> driver;
 };

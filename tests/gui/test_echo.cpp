@@ -2,7 +2,7 @@
 // scripted learner keys Kelvo's items back with the keyboard, the window plays the items and cues
 // where the rules say, shows each item only after the answer, stops cleanly, and puts the
 // exercise on record for the Progress window's "Sending" chart.
-#include "gui_fixture.h"
+#include "key_practice_fixture.h"
 
 #include "audio/side_tone_capture.h"
 #include "keyer/echo_exercise.h"
@@ -41,22 +41,17 @@ using namespace kelvo;
 
 namespace {
 
-constexpr int Rate = 8000;
+constexpr int Rate = test::SideToneRate;
 constexpr int Step = 160;  // frames pumped between two polls: 20 ms, as the window's timer
 using Phase = TEchoExercise::TPhase;
 
 }  // namespace
 
-class EchoTest : public QObject {
+class EchoTest : public QObject, public test::KeyPracticeFixture {
     Q_OBJECT
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
-        capture = test::UseCaptureDevice();
-        side = std::make_shared<TSideToneCapture>(Rate);
-        SetSideToneBackend(side);
-        errors = std::make_unique<test::ErrorRecorder>();
-        form = std::make_unique<TForm1>();
+        StartFixture();
         form->CodeSpeed = 18;
         form->CharSpeed = 18;
         form->Drill.DrillOrder = DrillOrderText;
@@ -65,15 +60,7 @@ private slots:
         const QString data = QString::fromLocal8Bit(qgetenv("KELVO_SOURCE_DIR")) + QStringLiteral("/data/");
         QVERIFY(QFile::copy(data + QString::fromUtf8(CallSignTableFileName), workDir->file(QString::fromUtf8(CallSignTableFileName))));
     }
-    void cleanup() {
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        SetSideToneBackend(nullptr);
-        side.reset();
-        capture.reset();
-        workDir.reset();
-    }
+    void cleanup() { QCOMPARE(EndFixture(), QStringList()); }
 
     void everyControlIsNamedWithItsDefault() {
         TKeyPracticeForm* w = OpenEcho();
@@ -123,7 +110,7 @@ private slots:
             {TEchoOutcome::Wrong, TEchoOutcome::Wrong}, {TEchoOutcome::Right}};
         for (std::size_t n = 0; n < script.size(); ++n) {
             for (std::size_t hearing = 0; hearing < script[n].size(); ++hearing) {
-                const std::size_t shownBefore = labels.size();
+                const qsizetype shownBefore = labels.size();
                 QVERIFY(WaitFor(w, Phase::Waiting));
                 const std::string item = echo.Item();
                 // Never given away before the answer.
@@ -277,18 +264,16 @@ private slots:
 
 private:
     TKeyPracticeForm* OpenEcho() {
-        form->KeyPractice1->trigger();
-        TKeyPracticeForm* w = form->KeyPracticeForm;
-        QApplication::setActiveWindow(w);
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         w->ExerciseBox->setCurrentIndex(2);
         w->KeyArea->setFocus();
         return w;
     }
 
+    // Records every text the item label shows on the way.
     void Pump(TKeyPracticeForm* w, int frames) {
-        side->Pump(frames);
-        w->PollKeyer();
+        PumpSideTone(w, frames);
         const QString shown = w->Echo->EchoItemLabel->text();
         if (!shown.isEmpty() && (labels.isEmpty() || labels.back() != shown)) labels.push_back(shown);
     }
@@ -378,11 +363,6 @@ private:
 
     void Log(const QString& line) { log.push_back(line); }
 
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::shared_ptr<TSideToneCapture> side;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::unique_ptr<TForm1> form;
     QStringList labels;  // every text the "Echo item" label showed, in turn
     QStringList log;
 };

@@ -1,7 +1,7 @@
 // The Key Practice window (Advanced, "Key Practice") driven with key events: the side tone the
 // capture device records is the keyer's to the sample, the keying is decoded, "Send the text"
 // counts right, wrong, missing and extra characters, and each exercise goes on record.
-#include "gui_fixture.h"
+#include "key_practice_fixture.h"
 
 #include "audio/side_tone_capture.h"
 #include "keyer/keying_script.h"
@@ -32,37 +32,22 @@ using namespace kelvo;
 
 namespace {
 
-constexpr int Rate = 8000;
+constexpr int Rate = test::SideToneRate;
 constexpr int Dit = 480;  // samples at 20 words per minute
 
 }  // namespace
 
-class KeyPracticeTest : public QObject {
+class KeyPracticeTest : public QObject, public test::KeyPracticeFixture {
     Q_OBJECT
 private slots:
-    void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
-        capture = test::UseCaptureDevice();
-        side = std::make_shared<TSideToneCapture>(Rate);
-        SetSideToneBackend(side);
-        errors = std::make_unique<test::ErrorRecorder>();
-        form = std::make_unique<TForm1>();
-    }
-    void cleanup() {
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        SetSideToneBackend(nullptr);
-        side.reset();
-        capture.reset();
-        workDir.reset();
-    }
+    void init() { StartFixture(); }
+    void cleanup() { QCOMPARE(EndFixture(), QStringList()); }
 
     void theMenuItemFollowsProgressAndOpensTheWindow() {
         const QList<QAction*> items = form->Advanced1->actions();
-        QCOMPARE(items.indexOf(form->KeyPractice1), items.indexOf(form->Progress1) + 1);
-        QCOMPARE(form->KeyPractice1->text(), QStringLiteral("Key Practice"));
-        TKeyPracticeForm* w = Open();
+        QCOMPARE(items.indexOf(test::MenuItem(*form, "KeyPractice1")), items.indexOf(form->Progress1) + 1);
+        QCOMPARE(test::MenuItem(*form, "KeyPractice1")->text(), QStringLiteral("Key Practice"));
+        TKeyPracticeForm* w = OpenKeyPractice();
         QCOMPARE(w->windowTitle(), QStringLiteral("Key Practice"));
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());
@@ -80,13 +65,13 @@ private slots:
 
     // A straight-key mark is the side tone of exactly the key's time, shaped from its first sample.
     void theSideToneFollowsTheStraightKeyToTheSample() {
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
-        Pump(w, 100);
+        PumpSideTone(w, 100);
         QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 1234);
+        PumpSideTone(w, 1234);
         QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 1000);
+        PumpSideTone(w, 1000);
         QCOMPARE(side->Samples(), ExpectedTone(w, [](int i) { return i >= 100 && i < 1334; }, 2334));
     }
 
@@ -95,17 +80,17 @@ private slots:
     void theKeyerRunsTheSqueezeSampleExact() {
         for (const bool swapped : {false, true}) {
             side->ClearSamples();
-            TKeyPracticeForm* w = Open();
+            TKeyPracticeForm* w = OpenKeyPractice();
             w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::IambicB));
             w->SwapPaddlesBox->setChecked(swapped);
-            Pump(w, 10);
+            PumpSideTone(w, 10);
             QTest::keyPress(w->KeyArea, swapped ? Qt::Key_BracketRight : Qt::Key_BracketLeft);
-            Pump(w, 100);
+            PumpSideTone(w, 100);
             QTest::keyPress(w->KeyArea, swapped ? Qt::Key_BracketLeft : Qt::Key_BracketRight);
-            Pump(w, 4100);
+            PumpSideTone(w, 4100);
             QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
             QTest::keyRelease(w->KeyArea, Qt::Key_BracketRight);
-            Pump(w, 6000);
+            PumpSideTone(w, 6000);
             TKeyer keyer(Rate, TKeyMode::IambicB, 20);
             std::vector<bool> down;
             for (int i = 0; i < 10210; ++i) {
@@ -128,18 +113,18 @@ private slots:
 
     // Auto-repeat does nothing, Tab moves on, and losing the focus opens a closed contact.
     void keysAndFocus() {
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 500);
+        PumpSideTone(w, 500);
         QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_BracketLeft, Qt::NoModifier, QStringLiteral("["), true);
         QApplication::sendEvent(w->KeyArea, &repeatRelease);
         QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::NoModifier, QStringLiteral("["), true);
         QApplication::sendEvent(w->KeyArea, &repeatPress);
-        Pump(w, 500);
+        PumpSideTone(w, 500);
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(w, &deactivate);
-        Pump(w, 1000);
+        PumpSideTone(w, 1000);
         QCOMPARE(side->Samples(), ExpectedTone(w, [](int i) { return i < 1000; }, 2000));
 
         w->KeyModeBox->setFocus();
@@ -151,7 +136,7 @@ private slots:
     // two seconds of silence the comparison is shown and the exercise goes on record.
     void sendTheTextIsComparedAndRecorded() {
         TForm1::SetMemoText(form->Memo1, QStringLiteral("paris test"));
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         w->ExerciseBox->setCurrentIndex(1);
         QCOMPARE(w->ShownText(), std::string("PARIS TEST"));
@@ -160,7 +145,7 @@ private slots:
         KeyEdges(w, KeyText("PARIS TXT", style, Rate, side->Samples().size() + 100));
         QCOMPARE(w->DecodedText->toPlainText(), QStringLiteral("PARIS TXT"));
         QVERIFY(w->AlignmentLabel->text().isEmpty());
-        Pump(w, 2 * Rate + 10);
+        PumpSideTone(w, 2 * Rate + 10);
         QCOMPARE(w->AlignmentLabel->text(),
                  QStringLiteral("Right: 8   Wrong: 1   Missing: 1   Extra: 0   Accuracy: 80.0 %"));
         QCOMPARE(w->YourSpeedLabel->text(), QStringLiteral("Your speed: 18 wpm"));
@@ -190,7 +175,7 @@ private slots:
         // Free keying, the error sign and Clear.
         w->ExerciseBox->setCurrentIndex(0);
         KeyEdges(w, KeyText("CQ CQ@ DE", style, Rate, side->Samples().size() + 100));
-        Pump(w, Rate);
+        PumpSideTone(w, Rate);
         QCOMPARE(w->DecodedText->toPlainText(), QStringLiteral("CQ DE "));
         QTest::mouseClick(w->ClearButton, Qt::LeftButton);
         QCOMPARE(w->DecodedText->toPlainText(), QString());
@@ -199,46 +184,46 @@ private slots:
     // A key held for more than ten seconds: the tone fades, the window says so, and releasing
     // carries on.
     void aHeldKeyIsSaidAndReleasingCarriesOn() {
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 10 * Rate - 1);
+        PumpSideTone(w, 10 * Rate - 1);
         QVERIFY(w->SideToneLine->isHidden());
-        Pump(w, Rate);
+        PumpSideTone(w, Rate);
         QVERIFY(!w->SideToneLine->isHidden());
         QCOMPARE(w->SideToneLine->text(),
                  QStringLiteral("The key is held down: the tone has stopped. Release it to carry on."));
         QCOMPARE(side->Samples().back(), std::int16_t{0});
         QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 100);
+        PumpSideTone(w, 100);
         QVERIFY(w->SideToneLine->isHidden());
         side->ClearSamples();
         QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 1000);
+        PumpSideTone(w, 1000);
         QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
-        Pump(w, 100);
+        PumpSideTone(w, 100);
         QCOMPARE(side->Samples(), ExpectedTone(w, [](int i) { return i < 1000; }, 1100));
     }
 
     // The mouse keys on the "Key" area: left button dit, right button dah.
     void theMouseKeys() {
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::IambicA));
         QTest::mousePress(w->KeyArea, Qt::RightButton);
-        Pump(w, 10);
+        PumpSideTone(w, 10);
         QTest::mouseRelease(w->KeyArea, Qt::RightButton);
-        Pump(w, 2 * Dit);
+        PumpSideTone(w, 2 * Dit);
         QTest::mousePress(w->KeyArea, Qt::LeftButton);
-        Pump(w, 10);
+        PumpSideTone(w, 10);
         QTest::mouseRelease(w->KeyArea, Qt::LeftButton);
-        Pump(w, 3 * Rate);
+        PumpSideTone(w, 3 * Rate);
         QCOMPARE(w->DecodedText->toPlainText(), QStringLiteral("N "));
     }
 
     // No device for a second stream: the window says so in its own line and decodes silently.
     void aRefusedDeviceIsSaidAndKeyingStillDecodes() {
         side->FailOpen("Device unavailable");
-        TKeyPracticeForm* w = Open();
+        TKeyPracticeForm* w = OpenKeyPractice();
         QVERIFY(!w->SideToneLine->isHidden());
         QCOMPARE(w->SideToneLine->text(), QStringLiteral("No side tone: Device unavailable. Keying is still decoded."));
         w->KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::IambicB));
@@ -249,30 +234,17 @@ private slots:
     }
 
 private:
-    TKeyPracticeForm* Open() {
-        form->KeyPractice1->trigger();
-        TKeyPracticeForm* w = form->KeyPracticeForm;
-        QApplication::setActiveWindow(w);
-        w->KeyArea->setFocus();
-        return w;
-    }
-
-    void Pump(TKeyPracticeForm* w, int frames) {
-        side->Pump(frames);
-        w->PollKeyer();
-    }
-
     // Presses and releases "[" at the edges' samples, counted from the recording's start.
     void KeyEdges(TKeyPracticeForm* w, const std::vector<TKeyEdge>& edges) {
         for (const TKeyEdge& e : edges) {
             const auto now = static_cast<std::int64_t>(side->Samples().size());
-            if (e.Sample > now) Pump(w, static_cast<int>(e.Sample - now));
+            if (e.Sample > now) PumpSideTone(w, static_cast<int>(e.Sample - now));
             if (e.Down)
                 QTest::keyPress(w->KeyArea, Qt::Key_BracketLeft);
             else
                 QTest::keyRelease(w->KeyArea, Qt::Key_BracketLeft);
         }
-        Pump(w, 3 * Dit);
+        PumpSideTone(w, 3 * Dit);
     }
 
     template <class Down>
@@ -291,12 +263,6 @@ private:
         }
         return marks;
     }
-
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::shared_ptr<TSideToneCapture> side;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::unique_ptr<TForm1> form;
 };
 
 KELVO_GUI_TEST_MAIN(KeyPracticeTest)

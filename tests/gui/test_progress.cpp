@@ -44,30 +44,21 @@ constexpr int FirstWeightColumn = 12;
 
 }  // namespace
 
-class ProgressTest : public QObject {
+class ProgressTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 private slots:
     void init() {
-        workDir = std::make_unique<test::ScopedWorkDir>();
-        capture = test::UseCaptureDevice();
-        errors = std::make_unique<test::ErrorRecorder>();
-        form = std::make_unique<TForm1>();
+        StartFixture();
         test::KeyAt20Wpm(*form);
     }
-    void cleanup() {
-        form.reset();
-        QCOMPARE(errors->Messages, QStringList());
-        errors.reset();
-        capture.reset();
-        workDir.reset();
-    }
+    void cleanup() { QCOMPARE(EndFixture(), QStringList()); }
 
     // Progress follows the menu's older items; the practice windows' items come after it.
     void theMenuHasProgressAfterItsOlderItems() {
         const QList<QAction*> items = form->Advanced1->actions();
         QCOMPARE(items.indexOf(form->Progress1), items.indexOf(form->ToggleUppercase1) + 1);
         // Only the windows of the other exercises follow it.
-        QCOMPARE(items.indexOf(form->KeyPractice1), items.indexOf(form->Progress1) + 1);
+        QCOMPARE(items.indexOf(test::MenuItem(*form, "KeyPractice1")), items.indexOf(form->Progress1) + 1);
         QCOMPARE(form->Progress1->text(), QStringLiteral("Progress"));
     }
 
@@ -209,11 +200,6 @@ private:
         while (form->Timer1->Enabled()) form->Timer1Timer();
         form->KelvoStopButton->click();
     }
-
-    std::unique_ptr<test::ScopedWorkDir> workDir;
-    std::shared_ptr<WaveOutCapture> capture;
-    std::unique_ptr<test::ErrorRecorder> errors;
-    std::unique_ptr<TForm1> form;
 };
 
 KELVO_GUI_TEST_MAIN(ProgressTest)

@@ -326,7 +326,8 @@ void SoakTest::Finish() {
     if (form->Paused) form->Button2->click();
     if (form->Sending) form->AbortButton->click();
     // An attempt of the call-sign and word trainers runs until its Stop.
-    if (form->CallSignsForm && form->CallSignsForm->StopButton->isEnabled()) form->CallSignsForm->StopButton->click();
+    if (auto* trainer = test::PracticeWindow<TCallSignsForm>(*form); trainer && trainer->StopButton->isEnabled())
+        trainer->StopButton->click();
     if (depth == 0) {
         if (loop) loop->quit();
         return;

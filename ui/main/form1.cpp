@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "ui/main/accessibility.h"
+#include "ui/practice/practice_menu.h"
 
 #include <QAction>
 #include <QBarSeries>
@@ -326,16 +327,21 @@ void TForm1::FitCaptions() {
     if (width != this->width()) setFixedSize(width, height());
 }
 
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(QString());  // menu hints are kept but nothing displays them
+    action->setToolTip(QString::fromUtf8(hint));
+    return action;
+}
+
 void TForm1::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setNativeMenuBar(false);
-    const auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption,
-                             const char* hint = "") {
-        action = menu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setStatusTip(QString());  // menu hints are kept but nothing displays them
-        action->setToolTip(QString::fromUtf8(hint));
+    const auto item = [](QMenu* menu, QAction*& action, const char* name, const char* caption,
+                         const char* hint = "") {
+        action = AddMenuItem(menu, name, caption, hint);
     };
     Advanced1 = bar->addMenu(QStringLiteral("Advanced"));
     Advanced1->setObjectName(QStringLiteral("Advanced1"));
@@ -350,10 +356,7 @@ void TForm1::BuildMenu() {
     item(Advanced1, ToggleTone1, "ToggleTone1", "Toggle Tone");
     item(Advanced1, ToggleUppercase1, "ToggleUppercase1", "Toggle Uppercase");
     item(Advanced1, Progress1, "Progress1", "Progress", "Show how your drill sessions went");
-    item(Advanced1, KeyPractice1, "KeyPractice1", "Key Practice", "Key Morse, hear it and see it decoded");
-    item(Advanced1, BandConditions1, "BandConditions1", "Band Conditions",
-         "Hear the Morse through noise, fading, static, other stations and a human fist");
-    item(Advanced1, CallSigns1, "CallSigns1", "Call Signs and Words", "Copy call signs and words at a speed that follows you");
+    AddPracticeMenu(*this, Advanced1);
     Notepad1 = bar->addAction(QStringLiteral("Notepad"));
     Notepad1->setObjectName(QStringLiteral("Notepad1"));
     Notepad1->setToolTip(QStringLiteral("Show Notepad editor"));
@@ -396,9 +399,6 @@ void TForm1::ConnectHandlers() {
     on(ToggleTone1, &QAction::triggered, &TForm1::ToggleTone1Click);
     on(ToggleUppercase1, &QAction::triggered, &TForm1::ToggleUppercase1Click);
     on(Progress1, &QAction::triggered, &TForm1::Progress1Click);
-    on(KeyPractice1, &QAction::triggered, &TForm1::KeyPractice1Click);
-    on(BandConditions1, &QAction::triggered, &TForm1::BandConditions1Click);
-    on(CallSigns1, &QAction::triggered, &TForm1::CallSigns1Click);
     on(Notepad1, &QAction::triggered, &TForm1::Notepad1Click);
     on(HelpFile1, &QAction::triggered, &TForm1::HelpFile1Click);
     on(About1, &QAction::triggered, &TForm1::About1Click);

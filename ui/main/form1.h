@@ -40,9 +40,6 @@ namespace kelvo {
 class TForm2;
 class TAboutBox;
 class TProgressForm;
-class TKeyPracticeForm;
-class TConditionsForm;
-class TCallSignsForm;
 
 // Design client area of the main window; the chart panel is part of it and hidden at start.
 inline constexpr int DesignClientWidth = 673;
@@ -51,6 +48,9 @@ inline constexpr int ChartPanelHeight = 100;
 // The sound output: 8000 samples per second, buffers of half a second.
 inline constexpr int MainSampRate = 8000;
 inline constexpr int MainBufferLength = 4000;
+
+// An item of the main window's menus, with its objectName and hint.
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint = "");
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -102,9 +102,6 @@ public:
     void HelpFile1Click();
     void About1Click();
     void Progress1Click();
-    void KeyPractice1Click();
-    void BandConditions1Click();
-    void CallSigns1Click();
 
     // ---- keying ----
     void SetSpeed();
@@ -211,9 +208,6 @@ public:
     QAction* ToggleTone1 = nullptr;
     QAction* ToggleUppercase1 = nullptr;
     QAction* Progress1 = nullptr;
-    QAction* KeyPractice1 = nullptr;
-    QAction* BandConditions1 = nullptr;
-    QAction* CallSigns1 = nullptr;
     QAction* Notepad1 = nullptr;
     QMenu* H1 = nullptr;
     QAction* HelpFile1 = nullptr;
@@ -224,9 +218,6 @@ public:
     TAboutBox* AboutBox = nullptr;
     // Made on first use; a child window, destroyed with this one.
     TProgressForm* ProgressForm = nullptr;
-    TKeyPracticeForm* KeyPracticeForm = nullptr;
-    TConditionsForm* ConditionsForm = nullptr;
-    TCallSignsForm* CallSignsForm = nullptr;
 
     // ---- program state ----
     TCodeTable Code;

@@ -33,9 +33,6 @@ class QTableWidget;
 
 namespace kelvo {
 
-// The sound the trainers key their items with: the main window's device, at its pitch and rise
-// time. This is the one way the trainers' notes reach the sound: band conditions, once they
-// exist and their box is ticked, go in here, around PlayNote.
 // What band conditions do to one item while it plays: the receiver it sounds through lives as
 // long as this object, and the fist gives each note its length.
 class TItemConditions {
@@ -44,6 +41,9 @@ public:
     virtual double Length(double duration, double amplitude, double ditTime) const = 0;
 };
 
+// The sound the trainers key their items with: the main window's device, at its pitch and rise
+// time. This is the one way the trainers' notes reach the sound; while the band conditions' box
+// is ticked, each item goes through them (BeginItem), around PlayNote.
 struct TTrainerSound {
     // One mark or silence (frequency in hertz, duration in seconds, amplitude); processes pending
     // events after every sample, and throws EAbort once the main window is closed.

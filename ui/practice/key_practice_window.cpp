@@ -9,6 +9,7 @@
 #include "sources/practice_library.h"
 #include "ui/practice/echo_panel.h"
 #include "ui/practice/key_record.h"
+#include "ui/side/chart_parts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -552,11 +553,7 @@ void TKeyPracticeForm::ShowFist() {
 
 void TKeyPracticeForm::DrawFistChart() {
     QChart* chart = FistChart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
     chart->setTitle(QStringLiteral("How long your marks and spaces were, in dits"));
     const int bins = static_cast<int>(ChartDits / BinDits);
     auto histogram = [&](const std::vector<double>& values, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "ui/practice/echo_record.h"
 #include "ui/practice/key_record.h"
+#include "ui/side/chart_parts.h"
 
 #include <QChart>
 #include <QChartView>
@@ -26,11 +27,7 @@ constexpr qint64 HalfDayMs = 12LL * 60 * 60 * 1000;
 
 TSendingChart::TSendingChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SendingChart"));
-    Chart = new QChartView(new QChart, this);
-    Chart->setObjectName(QStringLiteral("SendingChartView"));
-    Chart->setAccessibleName(QStringLiteral("Sending: speed and accuracy per key practice exercise"));
-    Chart->setRenderHint(QPainter::Antialiasing);
-    Chart->setMinimumHeight(160);
+    Chart = NewChartView(this, "SendingChartView", "Sending: speed and accuracy per key practice exercise");
     Chart->chart()->setTitle(QStringLiteral("Sending"));
     Text = new QLabel(this);
     Text->setObjectName(QStringLiteral("SendingText"));
@@ -44,11 +41,7 @@ TSendingChart::TSendingChart(QWidget* parent) : QWidget(parent) {
 
 void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
     QChart* chart = Chart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
     auto* speed = new QLineSeries;
     speed->setName(QStringLiteral("Your speed, wpm"));
     auto* accuracy = new QLineSeries;
@@ -67,8 +60,7 @@ void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
     for (const TActivityRecord& r : activities) {
         const bool echo = r.Kind == EchoRecordKind;
         if (r.Kind != KeyRecordKind && !echo) continue;
-        const TLocalTime& t = r.Time;
-        const qint64 x = QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second)).toMSecsSinceEpoch();
+        const qint64 x = RecordTime(r.Time).toMSecsSinceEpoch();
         if (count + echoes == 0) first = x;
         latest = x;
         if (echo) {
@@ -98,15 +90,11 @@ void TSendingChart::Show(const std::vector<TActivityRecord>& activities) {
         s->setPointsVisible(true);
         chart->addSeries(s);
     }
-    auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("yyyy-MM-dd"));
-    time->setTickCount(5);
-    if (count + echoes == 0) {
-        const QDateTime now = QDateTime::currentDateTime();
-        time->setRange(now.addDays(-7), now);
-    } else {
-        time->setRange(QDateTime::fromMSecsSinceEpoch(first - HalfDayMs), QDateTime::fromMSecsSinceEpoch(latest + HalfDayMs));
-    }
+    QDateTimeAxis* time = NewTimeAxis(5);
+    if (count + echoes == 0)
+        SetLastWeek(time);
+    else
+        SetTimeRange(time, first, latest, HalfDayMs);
     auto* wpmAxis = new QValueAxis;
     wpmAxis->setRange(0, MostWpm);
     wpmAxis->setTitleText(QStringLiteral("wpm"));

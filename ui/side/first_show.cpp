@@ -2,6 +2,9 @@
 
 #include <QScreen>
 
+#include <stdexcept>
+#include <string>
+
 namespace kelvo {
 
 void CentreOnFirstShow::Shown(QWidget* window) {
@@ -12,6 +15,13 @@ void CentreOnFirstShow::Shown(QWidget* window) {
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+void ShowInFront(QWidget* window, const char* what) {
+    if (!window) throw std::logic_error(std::string("The ") + what + " window was not created.");
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace kelvo

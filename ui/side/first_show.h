@@ -1,6 +1,6 @@
 #pragma once
 // Side windows open in the middle of the screen the first time they are shown, and stay where
-// the user (or the program) put them afterwards.
+// the user (or the program) put them afterwards. A menu command shows its window in front.
 #include <QWidget>
 
 namespace kelvo {
@@ -13,5 +13,8 @@ public:
 private:
     bool done_ = false;
 };
+
+// Shows `window` and brings it to the front; `what` names it in the error when it was never made.
+void ShowInFront(QWidget* window, const char* what);
 
 }  // namespace kelvo

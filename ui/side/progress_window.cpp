@@ -3,6 +3,7 @@
 #include "platform/guard.h"
 #include "platform/text_file.h"
 #include "ui/practice/sending_chart.h"
+#include "ui/side/chart_parts.h"
 #include "ui/side/trainer_chart.h"
 
 #include <QAbstractTableModel>
@@ -39,7 +40,6 @@ constexpr int MarkedPointsUpTo = 60;
 // A chart a few hundred pixels wide cannot show more sessions than this; a longer history is
 // drawn from every n-th session (the last one always), the table still lists them all.
 constexpr std::size_t MaxPlottedSessions = 400;
-constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 // How the window's height is shared at first.
 constexpr int RatingChartHeight = 240;
 constexpr int WeightChartHeight = 330;
@@ -56,10 +56,6 @@ constexpr int ConfusedLevel = 2;
 int Level(double weight) { return std::clamp(static_cast<int>(std::lround(weight * WeightLevels)) - 1, 0, WeightLevels - 1); }
 
 QString DrillChar(int i) { return QString(QChar::fromLatin1(DrillOrderText[i])).toUpper(); }
-
-QDateTime ToDateTime(const TLocalTime& t) {
-    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second));
-}
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
@@ -116,7 +112,7 @@ public:
             return index.column() == TimeColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
         switch (index.column()) {
-        case TimeColumn: return ToDateTime(s.Time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case TimeColumn: return RecordTime(s.Time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         case MinutesColumn: return Fixed(s.Minutes, 1);
         case TurnsColumn: return s.Turns;
         case RightColumn: return s.Right;
@@ -141,21 +137,9 @@ private:
 };
 
 QChartView* ChartView(QWidget* parent, const char* name, const char* accessibleName) {
-    auto* view = new QChartView(new QChart, parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setAccessibleName(QString::fromUtf8(accessibleName));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(160);
+    QChartView* view = NewChartView(parent, name, accessibleName);
     view->chart()->setMargins(QMargins(4, 4, 4, 4));
     return view;
-}
-
-void ClearChart(QChart* chart) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 }
 
 }  // namespace
@@ -298,7 +282,7 @@ void TProgressForm::DrawRatingChart() {
     charPoints.reserve(static_cast<qsizetype>(MaxPlottedSessions + 1));
     for (std::size_t i = sessions.empty() ? 0 : (sessions.size() - 1) % step; i < sessions.size(); i += step) {
         const TSessionRecord& s = sessions[i];
-        const auto x = static_cast<qreal>(ToDateTime(s.Time).toMSecsSinceEpoch());
+        const auto x = static_cast<qreal>(RecordTime(s.Time).toMSecsSinceEpoch());
         ratingPoints.append(QPointF(x, s.Rating));
         charPoints.append(QPointF(x, s.CharsInUse));
     }
@@ -310,18 +294,13 @@ void TProgressForm::DrawRatingChart() {
     chart->addSeries(rating);
     chart->addSeries(chars);
 
-    auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("yyyy-MM-dd"));
-    time->setTickCount(7);
+    QDateTimeAxis* time = NewTimeAxis(7);
     if (sessions.empty()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        time->setRange(now.addDays(-7), now);
+        SetLastWeek(time);
     } else {
-        // A single session, or one day's sessions, still get a readable span around them.
-        const qint64 first = ToDateTime(sessions.front().Time).toMSecsSinceEpoch();
-        const qint64 last = ToDateTime(sessions.back().Time).toMSecsSinceEpoch();
-        const qint64 pad = std::max<qint64>(MsPerDay / 2, (last - first) / 50);
-        time->setRange(QDateTime::fromMSecsSinceEpoch(first - pad), QDateTime::fromMSecsSinceEpoch(last + pad));
+        const qint64 first = RecordTime(sessions.front().Time).toMSecsSinceEpoch();
+        const qint64 last = RecordTime(sessions.back().Time).toMSecsSinceEpoch();
+        SetTimeRange(time, first, last, ReadablePad(first, last));
     }
     auto* ratingAxis = new QValueAxis;
     ratingAxis->setRange(0, MaxRating);
@@ -393,7 +372,7 @@ void TProgressForm::DrawWeightChart() {
     QStringList used;
     for (int r = 0; r < rows; ++r) {
         // Category labels must differ; two sessions in the same minute get a mark.
-        QString label = ToDateTime(sessions[first + static_cast<std::size_t>(r)].Time).toString(QStringLiteral("MM-dd HH:mm"));
+        QString label = RecordTime(sessions[first + static_cast<std::size_t>(r)].Time).toString(QStringLiteral("MM-dd HH:mm"));
         while (used.contains(label)) label += QLatin1Char('\'');
         used << label;
         sessionAxis->append(label, r + 0.5);

@@ -1,6 +1,7 @@
 #include "ui/side/trainer_chart.h"
 
 #include "trainers/trainer_record.h"
+#include "ui/side/chart_parts.h"
 
 #include <QChart>
 #include <QChartView>
@@ -18,13 +19,9 @@ namespace kelvo {
 
 namespace {
 
-constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 constexpr int TextWidth = 300;
 
-qreal When(const TLocalTime& t) {
-    return static_cast<qreal>(
-        QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second)).toMSecsSinceEpoch());
-}
+qreal When(const TLocalTime& t) { return static_cast<qreal>(RecordTime(t).toMSecsSinceEpoch()); }
 
 QValueAxis* ValueAxis(const QString& title, double top) {
     auto* axis = new QValueAxis;
@@ -38,11 +35,7 @@ QValueAxis* ValueAxis(const QString& title, double top) {
 
 TTrainerChart::TTrainerChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TrainerChartBlock"));
-    TrainerChart = new QChartView(new QChart, this);
-    TrainerChart->setObjectName(QStringLiteral("TrainerChart"));
-    TrainerChart->setAccessibleName(QStringLiteral("Call signs and words: score and top speed per attempt"));
-    TrainerChart->setRenderHint(QPainter::Antialiasing);
-    TrainerChart->setMinimumHeight(160);
+    TrainerChart = NewChartView(this, "TrainerChart", "Call signs and words: score and top speed per attempt");
     TrainerChart->chart()->setTitle(QStringLiteral("Call signs and words"));
     TrainerChart->chart()->setMargins(QMargins(4, 4, 4, 4));
     TrainerChart->chart()->legend()->setAlignment(Qt::AlignTop);
@@ -66,15 +59,9 @@ TTrainerChart::TTrainerChart(QWidget* parent) : QWidget(parent) {
 
 void TTrainerChart::Draw(const std::vector<TActivityRecord>& activities) {
     QChart* chart = TrainerChart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
 
-    auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("yyyy-MM-dd"));
-    time->setTickCount(5);
+    QDateTimeAxis* time = NewTimeAxis(5);
     chart->addAxis(time, Qt::AlignBottom);
     double first = 0, last = 0, topSpeed = 0;
     bool any = false;
@@ -126,12 +113,11 @@ void TTrainerChart::Draw(const std::vector<TActivityRecord>& activities) {
         s->attachAxis(speedAxis);
     }
     if (any) {
-        const qint64 pad = std::max<qint64>(MsPerDay / 2, static_cast<qint64>(last - first) / 50);
-        time->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first) - pad),
-                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last) + pad));
+        const auto from = static_cast<qint64>(first);
+        const auto to = static_cast<qint64>(last);
+        SetTimeRange(time, from, to, ReadablePad(from, to));
     } else {
-        const QDateTime now = QDateTime::currentDateTime();
-        time->setRange(now.addDays(-7), now);
+        SetLastWeek(time);
     }
 
     const QString text = QString::fromStdString(TrainerHistoryText(activities));

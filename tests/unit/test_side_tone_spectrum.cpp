@@ -109,29 +109,14 @@ Keying Squeeze(double wpm, int rate) {
     return Held(TKeyMode::IambicA, wpm, {TPaddle::Dit, TPaddle::Dah}, HeldSeconds(wpm, 6), rate);
 }
 
-// A phrase keyed by hand on a straight key: marks and spaces of uneven length at arbitrary
-// samples, with taps shorter than the rise among them, repeated exactly. Taps shorter than the
-// key's debounce time sound for that time. Fixed seed.
-Keying Hand(double wpm, double riseMs, unsigned seed, int rate) {
-    std::mt19937 random(seed);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    const double dit = DitSeconds(wpm) * rate;
-    const double rise = riseMs / 1000 * rate;
-    std::vector<std::int64_t> lengths;  // down, up, down, up, ...
-    for (int i = 0; i < 14; ++i) {
-        double down = 0;
-        if (i % 5 == 2) down = uniform(0.1, 0.9) * rise;  // a tap shorter than the rise
-        else if (i % 3 == 0) down = 3 * dit * uniform(0.7, 1.4);
-        else down = dit * uniform(0.6, 1.5);
-        lengths.push_back(std::max<std::int64_t>(1, std::llround(down)));
-        lengths.push_back(std::llround(dit * uniform(0.7, 3.0)));
-    }
+// A straight key closed and opened for these lengths in turn (down, up, down, up, ...), the whole
+// phrase repeated exactly for at least `seconds`, from a short silence on.
+Keying StraightKeyPhrase(const std::vector<std::int64_t>& lengths, double seconds, int rate) {
     std::int64_t period = 0;
     for (const std::int64_t l : lengths) period += l;
     Keying k;
     k.Mode = TKeyMode::StraightKey;
-    k.Wpm = wpm;
-    const int repeats = std::max(4, static_cast<int>(6.0 * rate / static_cast<double>(period)));
+    const int repeats = std::max(4, static_cast<int>(seconds * rate / static_cast<double>(period)));
     std::int64_t at = rate / 20;
     for (int r = 0; r < repeats; ++r)
         for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -142,29 +127,50 @@ Keying Hand(double wpm, double riseMs, unsigned seed, int rate) {
     return k;
 }
 
-// A straight key tapped briefly again and again: every contact shorter than the rise.
-Keying Taps(double riseMs, unsigned seed, int rate) {
+double Uniform(std::mt19937& random, double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+}
+
+std::int64_t Samples(double samples) { return std::max<std::int64_t>(1, std::llround(samples)); }
+
+// A phrase keyed by hand: marks and spaces of uneven length at arbitrary samples, with taps
+// shorter than the rise among them. Closings shorter than the key's debounce time sound for that
+// time. Fixed seed.
+Keying Hand(double wpm, double riseMs, unsigned seed, int rate) {
     std::mt19937 random(seed);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const double dit = DitSeconds(wpm) * rate;
+    const double rise = riseMs / 1000 * rate;
+    std::vector<std::int64_t> lengths;
+    for (int i = 0; i < 14; ++i) {
+        double down = 0;
+        if (i % 5 == 2) down = Uniform(random, 0.1, 0.9) * rise;  // a tap shorter than the rise
+        else if (i % 3 == 0) down = 3 * dit * Uniform(random, 0.7, 1.4);
+        else down = dit * Uniform(random, 0.6, 1.5);
+        lengths.push_back(Samples(down));
+        lengths.push_back(Samples(dit * Uniform(random, 0.7, 3.0)));
+    }
+    return StraightKeyPhrase(lengths, 6, rate);
+}
+
+// Closings and openings drawn from the given ranges (in ramp lengths, plus fixed seconds for the
+// openings). Fixed seed.
+Keying Repeated(double riseMs, unsigned seed, double downLo, double downHi, double upLo, double upHi,
+                double upSeconds, int rate) {
+    std::mt19937 random(seed);
     const double rise = riseMs / 1000 * rate;
     std::vector<std::int64_t> lengths;
     for (int i = 0; i < 12; ++i) {
-        lengths.push_back(std::max<std::int64_t>(1, std::llround(uniform(0.1, 0.9) * rise)));
-        lengths.push_back(std::llround(uniform(2, 5) * rise + 0.02 * rate));
+        lengths.push_back(Samples(Uniform(random, downLo, downHi) * rise));
+        lengths.push_back(Samples(Uniform(random, upLo, upHi) * rise + upSeconds * rate));
     }
-    std::int64_t period = 0;
-    for (const std::int64_t l : lengths) period += l;
-    Keying k;
-    const int repeats = std::max(4, static_cast<int>(4.0 * rate / static_cast<double>(period)));
-    std::int64_t at = rate / 20;
-    for (int r = 0; r < repeats; ++r)
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            k.Contacts.push_back({at, TPaddle::Dit, i % 2 == 0});
-            at += lengths[i];
-        }
-    k.Length = at + rate / 5;
-    return k;
+    return StraightKeyPhrase(lengths, 4, rate);
 }
+
+// Taps shorter than the rise, each heard alone.
+Keying Taps(double riseMs, unsigned seed, int rate) { return Repeated(riseMs, seed, 0.1, 0.9, 2, 5, 0.02, rate); }
+
+// Openings shorter than the fall: the key closes again while the tone is still falling.
+Keying Flutter(double riseMs, unsigned seed, int rate) { return Repeated(riseMs, seed, 0.5, 2, 0.2, 0.8, 0, rate); }
 
 double Fold(double hz, int rate) {
     const double f = std::fmod(hz, static_cast<double>(rate));
@@ -215,7 +221,7 @@ Splatter Measure(const std::vector<double>& sound, int rate, double pitch, const
     return r;
 }
 
-enum class Gesture { Dits, Dahs, Squeeze, Hand, Taps };
+enum class Gesture { Dits, Dahs, Squeeze, Hand, Taps, Flutter };
 
 struct Case {
     Gesture What;
@@ -236,7 +242,7 @@ TWaveTable TableNamed(const std::string& name) {
 }
 
 std::string Describe(const Case& c) {
-    const char* names[] = {"dits", "dahs", "squeeze", "hand", "taps"};
+    const char* names[] = {"dits", "dahs", "squeeze", "hand", "taps", "flutter"};
     char text[160];
     std::snprintf(text, sizeof text, "%s at %g wpm, rise %g ms, %g Hz, %s table, %d samples/s",
                   names[static_cast<int>(c.What)], c.Wpm, c.RiseMs, c.Pitch, c.TableName, c.Rate);
@@ -250,6 +256,7 @@ Keying KeyingOf(const Case& c) {
         case Gesture::Squeeze: return Squeeze(c.Wpm, c.Rate);
         case Gesture::Hand: return Hand(c.Wpm, c.RiseMs, 7, c.Rate);
         case Gesture::Taps: return Taps(c.RiseMs, 11, c.Rate);
+        case Gesture::Flutter: return Flutter(c.RiseMs, 13, c.Rate);
     }
     return {};
 }
@@ -283,10 +290,17 @@ TEST(SideToneSpectrum, KeyingStaysFortyDbBelowTheToneAwayFromThePitch) {
     ExpectClickFree(cases);
 }
 
-// A straight key tapped more briefly than the rise: the tone falls from the level it reached,
-// at the rise's own slope, so a tap splatters no more than a full mark's edge does.
-TEST(SideToneSpectrum, TapsShorterThanTheRiseStayBelowTheTone) {
-    ExpectClickFree({{Gesture::Taps, 20, 20}, {Gesture::Taps, 20, 50}, {Gesture::Hand, 20, 10}, {Gesture::Hand, 40, 20}});
+// A straight key tapped more briefly than the rise, or opened more briefly than the fall: the
+// tone turns from the level it reached at the ramp's own slope and on the same phase, so neither
+// splatters more than a full mark's edge does.
+TEST(SideToneSpectrum, TapsAndGapsShorterThanTheRampStayBelowTheTone) {
+    ExpectClickFree({{Gesture::Taps, 20, 20},
+                     {Gesture::Taps, 20, 50},
+                     {Gesture::Flutter, 20, 10},
+                     {Gesture::Flutter, 20, 20},
+                     {Gesture::Flutter, 20, 50},
+                     {Gesture::Hand, 20, 10},
+                     {Gesture::Hand, 40, 20}});
 }
 
 // Each pitch and each waveform the main window can set: the harmonics carry the keying's

@@ -32,6 +32,7 @@
 #include "keyer/side_tone.h"
 #include "keying/keyer.h"
 #include "keying/wave_table.h"
+#include "tests/support/key_engine_run.h"
 #include "tests/support/spectrum.h"
 
 namespace kelvo {
@@ -40,46 +41,12 @@ namespace {
 constexpr double ClickFreeDb = -40;
 constexpr double ClickFreeHz = 300;
 constexpr double HarmonicDb = -50;
-constexpr int BufferFrames = 256;
-constexpr std::int64_t NsPerSecond = 1'000'000'000;
 
-struct Contact {
-    std::int64_t At = 0;  // sample
-    TPaddle Paddle = TPaddle::Dit;
-    bool Closed = false;
-};
+using test::Keying;
 
-struct Keying {
-    TKeyMode Mode = TKeyMode::StraightKey;
-    double Wpm = 20;
-    std::vector<Contact> Contacts;
-    std::int64_t Length = 0;  // samples rendered
-};
-
-// Renders the contacts through the key engine as the audio callback does, in buffers of 256
-// frames with no added latency; each contact's time maps onto exactly its own sample.
 std::vector<double> Render(const Keying& keying, const TSideTone& tone, int rate) {
-    TKeyEngine engine(rate, keying.Mode, keying.Wpm, tone, 0);
-    std::vector<double> sound;
-    sound.reserve(static_cast<std::size_t>(keying.Length));
-    std::vector<std::int16_t> buffer(BufferFrames);
-    std::size_t next = 0;
-    for (std::int64_t first = 0; first < keying.Length; first += BufferFrames) {
-        // Posted one buffer at a time, as the window does, so the queue never fills.
-        for (; next < keying.Contacts.size() && keying.Contacts[next].At < first + BufferFrames; ++next) {
-            const Contact& c = keying.Contacts[next];
-            TKeyMessage m;
-            m.What = TKeyMessage::Kind::Contact;
-            m.Paddle = c.Paddle;
-            m.Closed = c.Closed;
-            m.TimeNs = (c.At * NsPerSecond + rate - 1) / rate;  // rounded up: never a sample early
-            if (!engine.Post(m)) ADD_FAILURE() << "queue full at sample " << c.At;
-        }
-        engine.Render(buffer.data(), BufferFrames, 1, first * NsPerSecond / rate);
-        sound.insert(sound.end(), buffer.begin(), buffer.end());
-    }
-    sound.resize(static_cast<std::size_t>(keying.Length));
-    return sound;
+    const std::vector<std::int16_t> samples = test::RunKeyEngine(keying, tone, rate).Samples;
+    return {samples.begin(), samples.end()};
 }
 
 // Paddles closed together after a short silence and opened after `seconds`; the keyer repeats

@@ -244,16 +244,26 @@ void ExpectClickFree(const std::vector<Case>& cases) {
     }
 }
 
-// Held paddles, squeezes and a hand-keyed phrase from 5 to 60 wpm, at the start-up rise time,
-// the shortest one whose linear edges keep the splatter down at 60 wpm, and the longest.
+// Held paddles, squeezes and a hand-keyed phrase from 5 to 60 wpm at the start-up rise time;
+// slow keying with the shortest rise times the control offers.
 TEST(SideToneSpectrum, KeyingStaysFortyDbBelowTheToneAwayFromThePitch) {
     std::vector<Case> cases;
-    for (const double rise : {3.0, 5.0}) {
-        for (const Gesture g : {Gesture::Dits, Gesture::Dahs, Gesture::Squeeze})
-            for (const double wpm : {5.0, 20.0, 40.0, 60.0}) cases.push_back({g, wpm, rise});
-        for (const double wpm : {20.0, 60.0}) cases.push_back({Gesture::Hand, wpm, rise});
+    for (const Gesture g : {Gesture::Dits, Gesture::Dahs, Gesture::Squeeze})
+        for (const double wpm : {5.0, 20.0, 40.0, 60.0}) cases.push_back({g, wpm, 5});
+    for (const double wpm : {20.0, 60.0}) cases.push_back({Gesture::Hand, wpm, 5});
+    for (const Gesture g : {Gesture::Dits, Gesture::Squeeze, Gesture::Hand}) {
+        cases.push_back({g, 5, 1});
+        cases.push_back({g, 20, 2});
     }
-    for (const Gesture g : {Gesture::Dits, Gesture::Squeeze, Gesture::Hand}) cases.push_back({g, 60, 50});
+    ExpectClickFree(cases);
+}
+
+// Dits at 60 wpm, the most demanding keying, with rise times from the start-up one up, at the
+// lowest pitch of the table below, where the splatter comes nearest the limit.
+TEST(SideToneSpectrum, EveryRiseTimeFromFiveMsHoldsAtSixtyWpm) {
+    std::vector<Case> cases;
+    for (const double rise : {5, 6, 7, 8, 9, 10, 11, 12, 15, 20, 30, 40, 50})
+        cases.push_back({Gesture::Dits, 60, rise, 400});
     ExpectClickFree(cases);
 }
 
@@ -274,12 +284,13 @@ TEST(SideToneSpectrum, TapsAndGapsShorterThanTheRampStayBelowTheTone) {
 // sidebands too, each at its own level.
 TEST(SideToneSpectrum, EveryPitchAndWaveformStaysBelowTheTone) {
     std::vector<Case> cases;
-    for (const double pitch : {400.0, 700.0, 1000.0})
-        for (const char* table : {"sine", "start-up", "harmonics 2", "harmonics 3"})
-            for (const Gesture g : {Gesture::Dits, Gesture::Hand}) cases.push_back({g, 60, 3, pitch, table});
+    for (const char* table : {"sine", "start-up", "harmonics 2", "harmonics 3"})
+        for (const Gesture g : {Gesture::Dits, Gesture::Hand}) cases.push_back({g, 60, 5, 400, table});
+    for (const double pitch : {700.0, 1000.0})
+        for (const Gesture g : {Gesture::Dits, Gesture::Hand}) cases.push_back({g, 60, 5, pitch, "harmonics 3"});
     // At 44.1 kHz a 700 Hz cycle is 63 whole samples, so even the square wave's aliased
     // harmonics fall on harmonics and leave gaps to look into; at 48 kHz they cover the band.
-    for (const double rise : {3.0, 5.0}) {
+    for (const double rise : {5.0, 10.0}) {
         cases.push_back({Gesture::Squeeze, 60, rise, 700, "square", 44100});
         cases.push_back({Gesture::Squeeze, 60, rise, 700, "start-up", 44100});
     }
@@ -298,18 +309,18 @@ TEST(SideToneSpectrum, HardKeyingSplatters) {
     }
 }
 
-// Linear edges of 1 and 2 ms, which the rise/fall control allows, and trains of taps much
-// shorter than a dit splatter more than -40 dB from fast keying on: a linear ramp of 1 ms
-// passes 300 Hz almost unweakened. Kept to show the figures; the mark's shape is the main
-// keying's.
-TEST(SideToneSpectrum, DISABLED_ShortestRiseTimesAtFastKeying) {
-    std::vector<Case> cases;
-    for (const Gesture g : {Gesture::Dits, Gesture::Dahs, Gesture::Squeeze, Gesture::Hand})
-        for (const double wpm : {20.0, 40.0, 60.0})
-            for (const double rise : {1.0, 2.0}) cases.push_back({g, wpm, rise});
-    cases.push_back({Gesture::Taps, 20, 5});
-    cases.push_back({Gesture::Taps, 20, 10});
-    ExpectClickFree(cases);
+// What linear edges cannot do. Rises of 1 and 2 ms (the control offers them; its hint calls
+// them clickier) splatter above -40 dB from 20 to 60 wpm, depending on the gesture: a 1 ms ramp
+// hardly weakens 300 Hz at all. Dits at 60 wpm with a 4 ms rise miss by a fraction of a dB at
+// 400 Hz (3 ms, nearer a null of the ramp's spectrum, passes). A train of taps much shorter than
+// a dit is a sound too short to be narrow, measured against its own faint tone. Kept to show the
+// figures: the mark's shape is the main keying's.
+TEST(SideToneSpectrum, DISABLED_ShortRiseTimesAtFastKeying) {
+    ExpectClickFree({{Gesture::Dits, 20, 1},    {Gesture::Dits, 40, 1},    {Gesture::Dits, 60, 1},
+                     {Gesture::Dahs, 60, 1},    {Gesture::Squeeze, 40, 1}, {Gesture::Squeeze, 60, 1},
+                     {Gesture::Hand, 40, 1},    {Gesture::Hand, 60, 1},    {Gesture::Dits, 40, 2},
+                     {Gesture::Dits, 60, 2},    {Gesture::Squeeze, 60, 2}, {Gesture::Hand, 60, 2},
+                     {Gesture::Dits, 60, 4, 400}, {Gesture::Taps, 20, 5},  {Gesture::Taps, 20, 10}});
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST(SideToneSpectrum, EveryPitchAndWaveformStaysBelowTheTone) {
     ExpectClickFree(cases);
 }
 
-// The measure hears clicks: edges of about a sample (hard keying) break the promise from
+// The measure hears clicks: edges of about a sample (hard keying) splatter above -40 dB from
 // 20 wpm on. (At slow speeds even hard keying's sidebands are spread over so many lines that
 // none reaches -40 dB: the fast rows above are the demanding ones.)
 TEST(SideToneSpectrum, HardKeyingSplatters) {

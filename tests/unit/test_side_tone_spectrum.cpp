@@ -18,10 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstdint>
-#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -67,7 +65,7 @@ Keying Held(TKeyMode mode, double wpm, std::vector<TPaddle> paddles, double seco
 // Enough whole periods of a held gesture that fit in the keyer's held-contact limit.
 double HeldSeconds(double wpm, int periodDits) {
     const double period = periodDits * DitSeconds(wpm);
-    return period * std::max(4.0, std::floor(8.0 / period));
+    return period * std::max(4.0, std::floor(4.0 / period));
 }
 
 Keying Dits(double wpm, int rate) { return Held(TKeyMode::IambicB, wpm, {TPaddle::Dit}, HeldSeconds(wpm, 2), rate); }
@@ -146,17 +144,12 @@ double Fold(double hz, int rate) {
 
 // The frequencies of the table's components within HarmonicDb of its fundamental, at `pitch`.
 std::vector<double> Harmonics(const TWaveTable& table, double pitch, int rate) {
-    std::vector<double> amplitude(WaveTableSize / 2);
-    for (int k = 1; k < WaveTableSize / 2; ++k) {
-        std::complex<double> sum;
-        for (int j = 0; j < WaveTableSize; ++j)
-            sum += table[j] * std::polar(1.0, -2 * std::numbers::pi * k * j / WaveTableSize);
-        amplitude[k] = std::abs(sum);
-    }
+    std::vector<double> re(table.begin(), table.end()), im(WaveTableSize);
+    test::Fft(re, im);
     std::vector<double> hz;
-    const double floor = amplitude[1] * std::pow(10, HarmonicDb / 20);
+    const double floor = std::hypot(re[1], im[1]) * std::pow(10, HarmonicDb / 20);
     for (int k = 1; k < WaveTableSize / 2; ++k)
-        if (amplitude[k] >= floor) hz.push_back(Fold(k * pitch, rate));
+        if (std::hypot(re[k], im[k]) >= floor) hz.push_back(Fold(k * pitch, rate));
     return hz;
 }
 
@@ -172,18 +165,23 @@ Splatter Measure(const std::vector<double>& sound, int rate, double pitch, const
     const auto peak = std::max_element(s.Magnitude.begin(), s.Magnitude.end());
     Splatter r;
     r.ToneHz = s.HzOf(static_cast<std::size_t>(peak - s.Magnitude.begin()));
-    const std::vector<double> harmonics = Harmonics(table, pitch, rate);
+    // Bins nearer than ClickFreeHz to the pitch or a harmonic are the tone's own.
+    std::vector<bool> near(s.Magnitude.size(), false);
+    for (const double h : Harmonics(table, pitch, rate)) {
+        const auto lo = static_cast<std::size_t>(std::max(0.0, std::floor((h - ClickFreeHz) / s.BinHz)));
+        const auto hi = std::min(near.size() - 1, static_cast<std::size_t>(std::ceil((h + ClickFreeHz) / s.BinHz)));
+        for (std::size_t bin = lo; bin <= hi; ++bin)
+            if (std::abs(s.HzOf(bin) - h) < ClickFreeHz) near[bin] = true;
+    }
+    std::size_t worst = 0;
     for (std::size_t bin = 0; bin < s.Magnitude.size(); ++bin) {
-        const double hz = s.HzOf(bin);
-        if (std::any_of(harmonics.begin(), harmonics.end(),
-                        [&](double h) { return std::abs(hz - h) < ClickFreeHz; }))
-            continue;
+        if (near[bin]) continue;
         ++r.Checked;
-        const double db = 20 * std::log10(std::max(s.Magnitude[bin], 1e-300) / *peak);
-        if (db > r.WorstDb) {
-            r.WorstDb = db;
-            r.WorstHz = hz;
-        }
+        if (r.Checked == 1 || s.Magnitude[bin] > s.Magnitude[worst]) worst = bin;
+    }
+    if (r.Checked > 0) {
+        r.WorstDb = 20 * std::log10(std::max(s.Magnitude[worst], 1e-300) / *peak);
+        r.WorstHz = s.HzOf(worst);
     }
     return r;
 }

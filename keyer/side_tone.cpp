@@ -13,6 +13,10 @@ TSideTone::TSideTone(const TWaveTable& table, int sampleRate, double frequency, 
     : Table(table), Increment(1024 * frequency / sampleRate), Amplitude(amplitude) {
     RampLength = sampleRate * RiseTimeFromMs(riseTimeMs);
     Step = FloatDivide(amplitude, RampLength);
+    // The rise is at or above half the amplitude from sample ceil(L / 2) of the mark on; the fall
+    // must then stay there for ceil(L / 2) samples after the key, also for an odd or fractional
+    // ramp length L, so its first step is shorter by that fraction (a whole step for an even L).
+    FirstFallStep = Step * (1 - (std::ceil(RampLength / 2) - RampLength / 2));
     if (!std::isfinite(Increment)) throw EMathError(InvalidOperationMessage);
 }
 
@@ -36,12 +40,13 @@ std::int16_t TSideTone::Next(bool keyDown) noexcept {
             RiseIndex += 1;
         }
     } else {
+        const bool released = Rising;
         Rising = false;
         if (!(Level > 0)) {
             Level = 0;
             return 0;
         }
-        Level -= Step;
+        Level -= released ? FirstFallStep : Step;
     }
     const std::int16_t sample = detail::ToSample(Table[static_cast<int>(Phase)] * Level);
     Phase = detail::AdvancePhase(Phase, Increment);

@@ -4,9 +4,11 @@
 // amplitude / (rate x rise time) per sample, sample for sample as ShapeNote's rise; it then holds
 // the full amplitude while the key is down (ShapeNote holds one step below it); when the key comes
 // up the level falls by the same step per sample from where it was. So the fall mirrors the rise,
-// and with a whole, even number of ramp samples a mark is at or above half its amplitude for
-// exactly as many samples as the key was down. A key that goes down again while the tone is still
-// falling rises from the level reached, on the same phase: no step, no click.
+// and a mark that reaches the full amplitude is at or above half of it for exactly as many samples
+// as the key was down (for a ramp of an odd or fractional number of samples, as at 44.1 kHz, the
+// fall's first step is shortened by the fraction that keeps this count). A key that goes down
+// again while the tone is still falling rises from the level reached, on the same phase: no step,
+// no click.
 //
 // Threads: none of its own; one thread at a time. Next allocates, locks and throws nothing.
 #include <cstdint>
@@ -30,6 +32,7 @@ private:
     double Increment;
     double Amplitude;
     double Step;
+    double FirstFallStep;  // the fall's first step: see the constructor
     double RampLength;  // samples, a real number
     double Phase = 0;
     double Level = 0;

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "keying/keyer.h"
 #include "keying/tone_shaper.h"
 #include "keying/wave_table.h"
 #include "platform/convert.h"
-#include <algorithm>
+#include "tests/support/key_engine_run.h"
 
 namespace kelvo {
 namespace {
@@ -85,6 +88,78 @@ TEST(SideTone, KeyingAgainWhileFallingHasNoStep) {
     const Samples s = Play(tone, key);
     for (std::size_t i = 1; i < s.size(); ++i)
         ASSERT_LE(std::abs(s[i] - s[i - 1]), 500 + 1) << "sample " << i;  // step = 20000 / 40
+}
+
+// Through the key engine, at the device rates the side tone meets (48 kHz gives whole, even ramps;
+// 44.1 kHz fractional or odd ones): every mark that reaches the full amplitude starts rising at
+// the key-down sample, starts falling at the key-up sample, and is at or above half the amplitude
+// for exactly as many samples as the contact or element held the key down.
+TEST(SideTone, HalfAmplitudeLastsAsLongAsTheContactOrElement) {
+    TWaveTable ones{};
+    ones.fill(1.0);
+    struct Case {
+        int Rate;
+        double RiseMs;
+        TKeyMode Mode;
+        double Wpm;
+    };
+    std::vector<Case> cases;
+    for (const int rate : {48000, 44100})
+        for (const double rise : {1.0, 3.0, 5.0, 10.0, 50.0}) {
+            cases.push_back({rate, rise, TKeyMode::StraightKey, 20});
+            cases.push_back({rate, rise, TKeyMode::IambicA, rise < 20 ? 60.0 : 20.0});
+        }
+    for (const Case& c : cases) {
+        const double ramp = c.Rate * c.RiseMs / 1000;
+        test::Keying keying;
+        keying.Mode = c.Mode;
+        keying.Wpm = c.Wpm;
+        std::int64_t at = c.Rate / 20;
+        if (c.Mode == TKeyMode::StraightKey) {
+            // Contacts of every length at arbitrary samples, each opening long enough for the fall.
+            std::mt19937 random(5);
+            std::uniform_int_distribution<std::int64_t> down(1, static_cast<std::int64_t>(3 * ramp) + 600);
+            std::uniform_int_distribution<std::int64_t> up(static_cast<std::int64_t>(ramp) + 300,
+                                                           static_cast<std::int64_t>(ramp) + 2000);
+            for (int i = 0; i < 60; ++i) {
+                keying.Contacts.push_back({at, TPaddle::Dit, true});
+                at += down(random);
+                keying.Contacts.push_back({at, TPaddle::Dit, false});
+                at += up(random);
+            }
+        } else {
+            // A squeeze: dits and dahs alternate, each followed by a dit of space.
+            keying.Contacts = {{at, TPaddle::Dit, true}, {at, TPaddle::Dah, true}};
+            at += 3 * c.Rate;
+            keying.Contacts.push_back({at, TPaddle::Dit, false});
+            keying.Contacts.push_back({at, TPaddle::Dah, false});
+        }
+        keying.Length = at + c.Rate / 2;
+        const TSideTone tone(ones, c.Rate, 700, c.RiseMs, MarkAmplitude);
+        const test::KeyedSound sound = test::RunKeyEngine(keying, tone, c.Rate);
+        const auto& s = sound.Samples;
+        const std::string name = std::to_string(c.Rate) + " samples/s, rise " + std::to_string(c.RiseMs) +
+                                 " ms, " + (c.Mode == TKeyMode::StraightKey ? "straight key" : "squeeze");
+        ASSERT_GE(sound.Edges.size(), 20u) << name;
+        int checked = 0;
+        for (std::size_t e = 0; e + 1 < sound.Edges.size(); e += 2) {
+            const std::int64_t downAt = sound.Edges[e].Sample;
+            const std::int64_t upAt = sound.Edges[e + 1].Sample;
+            ASSERT_TRUE(sound.Edges[e].Down && !sound.Edges[e + 1].Down) << name;
+            const std::int64_t until = e + 2 < sound.Edges.size() ? sound.Edges[e + 2].Sample : keying.Length;
+            ASSERT_EQ(s[until - 1], 0) << name << ": the fall ended before the next mark";
+            if (static_cast<double>(upAt - downAt) <= std::ceil(ramp)) continue;  // never reaches full level
+            ++checked;
+            EXPECT_EQ(s[downAt], 0) << name << ", mark at " << downAt;
+            EXPECT_GT(s[downAt + 1], 0) << name << ", mark at " << downAt;
+            EXPECT_EQ(s[upAt - 1], MarkAmplitude) << name << ", mark at " << downAt;
+            EXPECT_LT(s[upAt], MarkAmplitude) << name << ", mark at " << downAt;
+            const auto above = std::count_if(s.begin() + downAt, s.begin() + until,
+                                             [](std::int16_t v) { return v >= MarkAmplitude / 2; });
+            EXPECT_EQ(above, upAt - downAt) << name << ", mark at " << downAt;
+        }
+        EXPECT_GE(checked, 10) << name;
+    }
 }
 
 TEST(SideTone, RefusesARiseTimeOfZero) {

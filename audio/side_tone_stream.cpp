@@ -1,5 +1,7 @@
 #include "audio/side_tone_stream.h"
 
+#include "audio/buffer_clock.h"
+
 #include "keyer/echo_exercise.h"
 #include "keying/keyer.h"
 #include "platform/wave_out.h"
@@ -10,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvo {
@@ -54,6 +57,7 @@ public:
         Latency = stream != nullptr ? stream->outputLatency : 0;
         // The host's buffer is not known before the first callback; the suggested latency bounds it.
         Frames = std::max(64, static_cast<int>(Rate * parameters.suggestedLatency));
+        Clock.emplace(Rate);
     }
     ~PortAudioSideTone() override {
         Stop();
@@ -83,7 +87,16 @@ private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* self) {
         auto* device = static_cast<PortAudioSideTone*>(self);
-        device->Engine->Render(static_cast<std::int16_t*>(output), static_cast<int>(frames), 1, SteadyNowNs());
+        const auto count = static_cast<int>(frames);
+        // A key message posted just after a callback waits one buffer for the next: the least delay
+        // is one buffer for that and one for the callbacks' own lateness, from the buffer the host
+        // really uses (the suggested latency only bounds it).
+        if (count > device->LargestBuffer) {
+            device->LargestBuffer = count;
+            device->Engine->SetLatencyFrames(std::min(device->Frames, 2 * count));
+        }
+        const std::int64_t now = SteadyNowNs();
+        device->Engine->Render(static_cast<std::int16_t*>(output), count, 1, device->Clock->Start(now, count), now);
         return paContinue;
     }
     static void Finished(void* self) { static_cast<PortAudioSideTone*>(self)->Ended.store(true); }
@@ -96,6 +109,9 @@ private:
     bool Running = false;
     TKeyEngine* Engine = nullptr;
     std::atomic<bool> Ended{false};
+    // Audio thread.
+    std::optional<TBufferClock> Clock;
+    int LargestBuffer = 0;
 };
 
 class PortAudioSideToneBackend final : public TSideToneBackend {

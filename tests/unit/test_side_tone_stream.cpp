@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/buffer_clock.h"
 #include "audio/side_tone_capture.h"
 #include "keyer/key_engine.h"
 #include "keying/keyer.h"
@@ -51,6 +52,64 @@ TEST(KeyEngine, MessagesActAtTheirTimesPlusOneBuffer) {
     ASSERT_TRUE(engine.Post(ContactAt(true, 0)));
     engine.Render(out.data(), 10, 1, 1'000'000'000);
     EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{1000, true}}));
+}
+
+// A message that comes later than the delay allows acts at once; the delay grows by its lateness,
+// so the messages after it keep their spacing, until the key has rested DelayResetSeconds.
+TEST(KeyEngine, ALateMessageStretchesTheDelayForThoseAfterIt) {
+    const TSideTone tone(StartupWaveTable(), Rate, 700, 5, MarkAmplitude);
+    TKeyEngine engine(Rate, TKeyMode::StraightKey, 20, tone, 100);
+    std::vector<std::int16_t> out(20000);
+    engine.Render(out.data(), 1000, 1, 0);  // samples 0..999: the buffer of 1000 starts at 125 ms
+    // Down at 100 ms (sample 800): it would act at 900, before this buffer; 100 frames late.
+    ASSERT_TRUE(engine.Post(ContactAt(true, 100'000'000)));
+    ASSERT_TRUE(engine.Post(ContactAt(false, 160'000'000)));  // 60 ms (480 samples) later
+    engine.Render(out.data(), 1000, 1, 125'000'000);
+    EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{1000, true}, {1480, false}}));
+    EXPECT_EQ(engine.DelayFrames(), 200);
+
+    // The growth stops at MaxExtraDelaySeconds.
+    ASSERT_TRUE(engine.Post(ContactAt(true, 0)));  // 2000 samples late
+    ASSERT_TRUE(engine.Post(ContactAt(false, 10'000'000)));
+    engine.Render(out.data(), 1000, 1, 250'000'000);
+    EXPECT_EQ(engine.DelayFrames(), 100 + static_cast<std::int64_t>(MaxExtraDelaySeconds * Rate));
+    const auto edges = DrainEdges(engine);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[0], (TKeyEdge{2000, true}));
+
+    // A second of rest brings the least delay back: a message then acts its time plus 100.
+    engine.Render(out.data(), Rate + 1000, 1, 375'000'000);
+    EXPECT_EQ(engine.DelayFrames(), 100);
+    const std::int64_t start = engine.SamplesRendered();
+    const std::int64_t startNs = start * 1'000'000'000 / Rate;
+    ASSERT_TRUE(engine.Post(ContactAt(true, startNs)));
+    engine.Render(out.data(), 1000, 1, startNs);
+    EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{start + 100, true}}));
+}
+
+// Callback times late by up to a few milliseconds give the buffers' true starts; a device whose
+// samples moved for good (a stall) is followed after a few callbacks.
+TEST(BufferClock, TakesTheEarliestWakeUpAsTheOrigin) {
+    constexpr int Frames = 80;                     // 10 ms at 8000 a second
+    constexpr std::int64_t Buffer = 10'000'000;    // ns
+    TBufferClock clock(Rate);
+    const std::int64_t lateness[] = {0, 3'000'000, 500'000, 7'000'000, 0, 2'000'000, 9'000'000, 100'000};
+    for (int k = 0; k < 400; ++k) {
+        const std::int64_t start = clock.Start(1'000'000'000 + k * Buffer + lateness[k % 8], Frames);
+        ASSERT_EQ(start, 1'000'000'000 + k * Buffer) << "callback " << k;
+    }
+    // A stall of 2 s: the samples now start 2 s later than before.
+    int followedAfter = -1;
+    for (int k = 400; k < 420; ++k) {
+        const std::int64_t start = clock.Start(3'000'000'000 + k * Buffer + lateness[k % 8], Frames);
+        if (followedAfter < 0 && start == 3'000'000'000 + k * Buffer) followedAfter = k - 400;
+    }
+    EXPECT_GE(followedAfter, TBufferClock::Settle - 1);
+    EXPECT_LE(followedAfter, TBufferClock::Settle + 8);
+    // Lateness alone, however often, is no stall.
+    TBufferClock steady(Rate);
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ(steady.Start(k * Buffer + (k % 2 == 1 ? 9'000'000 : 0), Frames), k * Buffer) << "callback " << k;
 }
 
 struct CaptureBackend {

@@ -338,11 +338,11 @@ void TKeyPracticeForm::CloseSound() {
 std::int64_t TKeyPracticeForm::EventAgeNs(unsigned long timestampMs) {
     // The window system's timestamps count from an origin of their own: the smallest difference to
     // the steady clock seen so far stands for "no delay".
+    // Kept in nanoseconds: the key's spacing is then the timestamps' own, not rounded twice.
     if (timestampMs == 0) return 0;
-    const auto nowMs = static_cast<std::int64_t>(SteadyNowNs() / 1'000'000);
-    const auto offset = nowMs - static_cast<std::int64_t>(timestampMs);
-    if (!timestampOffsetMs_ || offset < *timestampOffsetMs_) timestampOffsetMs_ = offset;
-    return std::min<std::int64_t>((offset - *timestampOffsetMs_) * 1'000'000, 1'000'000'000);
+    const std::int64_t offset = SteadyNowNs() - static_cast<std::int64_t>(timestampMs) * 1'000'000;
+    if (!timestampOffsetNs_ || offset < *timestampOffsetNs_) timestampOffsetNs_ = offset;
+    return std::min<std::int64_t>(offset - *timestampOffsetNs_, 1'000'000'000);
 }
 
 void TKeyPracticeForm::KeyContact(bool dah, bool closed, std::int64_t ageNs) {

@@ -1,29 +1,30 @@
 #pragma once
 // When a callback device's buffers start, on the steady clock, without the callbacks' own jitter.
 //
-// A callback runs when the device wants more sound, but the thread wakes a little late now and
-// then (more so on a busy machine). Taken as the buffer's time, that lateness would move each key
-// edge placed in it by as much, and the key's spacing would be lost. The device's samples, though,
-// leave at an even pace: the buffer of sample n starts n / rate after a fixed origin. The origin is
-// estimated as the smallest (callback time - n / rate) over the last `Window` callbacks: wake-ups
-// are only ever late, never early, so the earliest one is the truest. A device whose clock drifts
-// against the steady clock is followed within the window. A stall that moves the samples for good
-// (the device ran dry, or started late) shows as `Settle` callbacks in a row later than `Jump`:
-// the estimate then starts afresh from them rather than keep an origin that no longer holds.
+// A callback runs when the device wants more sound, but when exactly varies: the thread wakes a
+// little late now and then (more so on a busy machine), and some hosts ask for two buffers at once.
+// Taken as the buffer's time, that variation would move each key edge placed in it by as much, and
+// the key's spacing would be lost. The device's samples, though, leave at an even pace: the buffer
+// of sample n starts n / rate after a fixed origin. The origin is estimated as the lower envelope
+// of (callback time - n / rate): it drops at once to any earlier callback, and otherwise rises by
+// only MaxDrift of the time played, which follows a device slower than the steady clock without
+// letting one late callback move it. A device faster than the clock is followed at once.
+// A stall that moves the samples for good (the device ran dry, or started late) shows as callbacks
+// later than `Jump` for `SettleSeconds` of sound in a row, where lateness alone ends within the
+// sound the device holds (as its buffer refills): the origin then starts afresh from the earliest
+// of them, and the move is counted.
 //
 // Threads: none of its own; used by the audio thread only. Start allocates, locks and throws nothing.
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace kelvo {
 
 class TBufferClock {
 public:
-    static constexpr std::size_t Window = 256;
-    static constexpr std::int64_t Jump = 10'000'000;  // ns
-    static constexpr int Settle = 8;
+    static constexpr double MaxDrift = 0.001;
+    static constexpr std::int64_t Jump = 1'000'000;  // ns
+    static constexpr double SettleSeconds = 0.03;
 
     explicit TBufferClock(int sampleRate) : Rate(sampleRate) {}
 
@@ -31,25 +32,30 @@ public:
     std::int64_t Start(std::int64_t nowNs, int frames) noexcept {
         const std::int64_t played = Duration(Samples);
         const std::int64_t offset = nowNs - played;
-        Later = Count > 0 && offset - Origin > Jump ? Later + 1 : 0;
-        if (Later == Settle) {
-            // Start afresh from the late run only (the latest `Settle` entries, this one included).
-            std::array<std::int64_t, Settle> run{};
-            for (int k = 0; k < Settle - 1; ++k) run[k] = Offsets[(Next + Window - Settle + 1 + k) % Window];
-            run[Settle - 1] = offset;
-            std::copy(run.begin(), run.end(), Offsets.begin());
-            Next = Settle % Window;
-            Count = Settle;
-            Later = 0;
+        if (Samples == 0) {
+            Origin = offset;
         } else {
-            Offsets[Next] = offset;
-            Next = (Next + 1) % Window;
-            Count = std::min(Count + 1, Window);
+            Origin += static_cast<std::int64_t>(static_cast<double>(Duration(LastFrames)) * MaxDrift);
+            if (offset - Origin > Jump) {
+                RunEarliest = Later == 0 ? offset : std::min(RunEarliest, offset);
+                Later += frames;
+                if (static_cast<double>(Later) >= SettleSeconds * Rate) {
+                    Origin = RunEarliest;
+                    Later = 0;
+                    ++Moves;
+                }
+            } else {
+                Later = 0;
+            }
+            Origin = std::min(Origin, offset);
         }
-        Origin = *std::min_element(Offsets.begin(), Offsets.begin() + static_cast<std::ptrdiff_t>(Count));
         Samples += frames;
+        LastFrames = frames;
         return Origin + played;
     }
+
+    // How often the samples were found moved (the output broke), so far.
+    int Breaks() const noexcept { return Moves; }
 
 private:
     // Nanoseconds of `samples` frames, without overflow for any length of run.
@@ -59,12 +65,12 @@ private:
     }
 
     const int Rate;
-    std::array<std::int64_t, Window> Offsets{};
-    std::size_t Next = 0;
-    std::size_t Count = 0;
     std::int64_t Samples = 0;
+    std::int64_t LastFrames = 0;
     std::int64_t Origin = 0;
-    int Later = 0;  // callbacks in a row later than Jump
+    std::int64_t RunEarliest = 0;
+    std::int64_t Later = 0;  // frames of callbacks in a row later than Jump
+    int Moves = 0;
 };
 
 }  // namespace kelvo

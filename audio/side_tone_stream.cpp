@@ -82,6 +82,7 @@ public:
         return Ended.load() || (Running && Pa_IsStreamActive(Stream) != 1);
     }
     std::int64_t NowNs() const override { return SteadyNowNs(); }
+    int Dropouts() const override { return Dropouts_.load(std::memory_order_relaxed); }
 
 private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -96,7 +97,9 @@ private:
             device->Engine->SetLatencyFrames(std::min(device->Frames, 2 * count));
         }
         const std::int64_t now = SteadyNowNs();
-        device->Engine->Render(static_cast<std::int16_t*>(output), count, 1, device->Clock->Start(now, count), now);
+        const std::int64_t start = device->Clock->Start(now, count);
+        device->Dropouts_.store(device->Clock->Breaks(), std::memory_order_relaxed);
+        device->Engine->Render(static_cast<std::int16_t*>(output), count, 1, start, now);
         return paContinue;
     }
     static void Finished(void* self) { static_cast<PortAudioSideTone*>(self)->Ended.store(true); }
@@ -109,6 +112,7 @@ private:
     bool Running = false;
     TKeyEngine* Engine = nullptr;
     std::atomic<bool> Ended{false};
+    std::atomic<int> Dropouts_{0};
     // Audio thread.
     std::optional<TBufferClock> Clock;
     int LargestBuffer = 0;
@@ -190,6 +194,8 @@ bool TSideToneStream::StopPlaying(std::uint32_t generation) {
 }
 
 double TSideToneStream::OutputLatency() const { return Device ? Device->OutputLatency() : 0; }
+
+int TSideToneStream::Dropouts() const { return Device ? Device->Dropouts() : 0; }
 
 bool TSideToneStream::Poll() {
     if (Device && Device->Lost()) {

@@ -69,19 +69,28 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
     const std::int64_t first = Sample;
     const std::int64_t maxDelay = LatencyFrames + static_cast<std::int64_t>(MaxExtraDelaySeconds * Rate);
     const auto resetAfter = static_cast<std::int64_t>(DelayResetSeconds * Rate);
+    const auto margin = static_cast<std::int64_t>(DelayMarginSeconds * Rate);
+    // The sample of a message's own time, in this buffer's terms. Ages beyond a second are cut
+    // there: the product must not overflow.
+    const auto due = [&](const TKeyMessage& m) {
+        return first + std::clamp(m.TimeNs - bufferStartNs, -NsPerSecond, 60 * NsPerSecond) * Rate / NsPerSecond;
+    };
+    // Messages new since the last buffer: how long after its time each could first act is the
+    // delay it needed; one later than the delay stretches it before any of them is placed.
+    for (const TKeyMessage* m; (m = Messages.PeekAt(static_cast<std::size_t>(Assessed - Taken))) != nullptr;
+         ++Assessed) {
+        const std::int64_t lateness = first - due(*m);
+        Needed = std::max(Needed, lateness);
+        if (lateness > Delay && Delay < maxDelay) {
+            Delay = std::min(maxDelay, lateness + margin);
+            DelayNow.store(Delay, std::memory_order_relaxed);
+        }
+    }
     for (int i = 0; i < frames; ++i) {
         std::int64_t nextAt = INT64_MAX;  // where the next message waiting acts
         while (const TKeyMessage* m = Messages.Peek()) {
             // The sample of the message's time, the delay later; never in the past.
-            // Ages beyond a second are cut there: the product must not overflow.
-            const std::int64_t age = std::clamp(m->TimeNs - bufferStartNs, -NsPerSecond, 60 * NsPerSecond);
-            std::int64_t at = first + age * Rate / NsPerSecond + Delay;
-            if (at < Sample && Delay < maxDelay) {
-                Delay = std::min(maxDelay, Delay + (Sample - at));
-                DelayNow.store(Delay, std::memory_order_relaxed);
-                at = first + age * Rate / NsPerSecond + Delay;
-            }
-            at = std::max(at, LastMessageAt);
+            const std::int64_t at = std::max(due(*m) + Delay, LastMessageAt);
             if (at > Sample) {
                 nextAt = at;
                 break;
@@ -89,16 +98,19 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             LastMessageAt = Sample;
             TKeyMessage message;
             Messages.Pop(message);
+            Assessed = std::max(Assessed, ++Taken);  // one that came during this buffer goes unassessed
             Apply(message);
         }
         UpdatePlay();
         const bool voicesQuiet = !PlayActive && std::none_of(Voices.begin(), Voices.end(),
                                                              [](const TSideTone& v) { return v.Sounding(); });
         if (!Down && Keyer.Quiet() && !Tone.Sounding() && voicesQuiet) {
-            if (Delay != LatencyFrames && nextAt == INT64_MAX) {
+            if (Needed >= 0 && nextAt == INT64_MAX) {
                 if (Sample - LastMessageAt >= resetAfter) {
-                    Delay = LatencyFrames;
+                    // At rest: the delay the last run of keying needed, no more.
+                    Delay = std::clamp(Needed + margin, LatencyFrames, maxDelay);
                     DelayNow.store(Delay, std::memory_order_relaxed);
+                    Needed = -1;
                 } else {
                     nextAt = LastMessageAt + resetAfter;  // the silence below stops there
                 }

@@ -10,14 +10,16 @@
 // - Construction and destruction happen while no Render runs.
 //
 // Times: each message carries the time it happened, in nanoseconds of the clock the output runs
-// on. Render is told when its buffer starts on that clock and places each message a fixed delay
-// after the sample of its time, so the spacing of the key's movements is kept to the sample however
-// the messages bunch up between callbacks. The delay starts at `LatencyFrames` (enough for a
-// message to wait for the next callback). A message that arrives later than that (a busy machine
-// delivered it late) takes effect at once, and the delay grows by its lateness, up to
-// MaxExtraDelaySeconds, so that the messages after it keep their spacing again; after
-// DelayResetSeconds with the key idle the delay is back to `LatencyFrames`. A message that would
-// fall before an earlier one takes effect at the first sample it can.
+// on. Render is told when its buffer starts on that clock and places each message a delay after
+// the sample of its time, so the spacing of the key's movements is kept to the sample however the
+// messages bunch up between callbacks. The delay is a jitter buffer: it starts at `LatencyFrames`
+// (enough for a message to wait for the next callback). A message that arrives later than that (the
+// window system or a busy machine delivered it late) makes the delay grow, before any message of
+// the buffer is placed, to its lateness and DelayMarginSeconds more, up to MaxExtraDelaySeconds
+// over the least, so that it and the messages after it keep their spacing again. Only while the key rests (DelayResetSeconds without
+// a message) does the delay change otherwise: to what the keying since the last rest needed, and
+// the margin, but never below `LatencyFrames`. A message that would fall before an earlier one
+// takes effect at the first sample it can.
 //
 // Kelvo's own marks (the echo exercise's item and cues) come as play marks: a voice, a start
 // sample and a length, in the order they sound. A mark whose start has passed sounds at once for
@@ -59,7 +61,8 @@ inline constexpr std::size_t KeyMessageCapacity = 1024;
 // How far a late message may push the key's delay, and how long the key must rest before the
 // delay is back to its least.
 inline constexpr double MaxExtraDelaySeconds = 0.05;
-inline constexpr double DelayResetSeconds = 1;
+inline constexpr double DelayResetSeconds = 0.5;
+inline constexpr double DelayMarginSeconds = 0.001;
 inline constexpr std::size_t KeyEdgeCapacity = 4096;
 
 class TKeyEngine {
@@ -115,6 +118,9 @@ private:
     std::atomic<std::int64_t> DownBufferNs{0};
     std::int64_t Sample = 0;           // audio thread: the next sample to render
     std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
+    std::uint64_t Taken = 0;           // audio thread: messages taken from the queue so far
+    std::uint64_t Assessed = 0;        // audio thread: messages whose lateness was taken so far
+    std::int64_t Needed = -1;          // audio thread: the most lateness since the last rest; -1 none
     bool Down = false;
     // Audio thread: Kelvo's marks.
     bool PlayActive = false;

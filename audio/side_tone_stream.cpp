@@ -1,5 +1,7 @@
 #include "audio/side_tone_stream.h"
 
+#include "audio/buffer_clock.h"
+
 #include "keyer/echo_exercise.h"
 #include "keying/keyer.h"
 #include "platform/wave_out.h"
@@ -10,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvo {
@@ -54,6 +57,7 @@ public:
         Latency = stream != nullptr ? stream->outputLatency : 0;
         // The host's buffer is not known before the first callback; the suggested latency bounds it.
         Frames = std::max(64, static_cast<int>(Rate * parameters.suggestedLatency));
+        Clock.emplace(Rate);
     }
     ~PortAudioSideTone() override {
         Stop();
@@ -78,12 +82,24 @@ public:
         return Ended.load() || (Running && Pa_IsStreamActive(Stream) != 1);
     }
     std::int64_t NowNs() const override { return SteadyNowNs(); }
+    int Dropouts() const override { return Dropouts_.load(std::memory_order_relaxed); }
 
 private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* self) {
         auto* device = static_cast<PortAudioSideTone*>(self);
-        device->Engine->Render(static_cast<std::int16_t*>(output), static_cast<int>(frames), 1, SteadyNowNs());
+        const auto count = static_cast<int>(frames);
+        // A key message posted just after a callback waits one buffer for the next: the least delay
+        // is one buffer for that and one for the callbacks' own lateness, from the buffer the host
+        // really uses (the suggested latency only bounds it).
+        if (count > device->LargestBuffer) {
+            device->LargestBuffer = count;
+            device->Engine->SetLatencyFrames(std::min(device->Frames, 2 * count));
+        }
+        const std::int64_t now = SteadyNowNs();
+        const std::int64_t start = device->Clock->Start(now, count);
+        device->Dropouts_.store(device->Clock->Breaks(), std::memory_order_relaxed);
+        device->Engine->Render(static_cast<std::int16_t*>(output), count, 1, start, now);
         return paContinue;
     }
     static void Finished(void* self) { static_cast<PortAudioSideTone*>(self)->Ended.store(true); }
@@ -96,6 +112,10 @@ private:
     bool Running = false;
     TKeyEngine* Engine = nullptr;
     std::atomic<bool> Ended{false};
+    std::atomic<int> Dropouts_{0};
+    // Audio thread.
+    std::optional<TBufferClock> Clock;
+    int LargestBuffer = 0;
 };
 
 class PortAudioSideToneBackend final : public TSideToneBackend {
@@ -174,6 +194,8 @@ bool TSideToneStream::StopPlaying(std::uint32_t generation) {
 }
 
 double TSideToneStream::OutputLatency() const { return Device ? Device->OutputLatency() : 0; }
+
+int TSideToneStream::Dropouts() const { return Device ? Device->Dropouts() : 0; }
 
 bool TSideToneStream::Poll() {
     if (Device && Device->Lost()) {

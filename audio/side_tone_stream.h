@@ -55,6 +55,8 @@ public:
     // True for a device whose clock is its own count of samples (the tests' capture device): the
     // age of a message means nothing there, and messages act where they were posted.
     virtual bool VirtualClock() const { return false; }
+    // Times the output broke (its samples were found moved: it ran dry or stalled), so far.
+    virtual int Dropouts() const { return 0; }
 };
 
 class TSideToneBackend {
@@ -98,12 +100,15 @@ public:
     int SampleRate() const { return Engine->SampleRate(); }
     // Samples rendered so far: the decoder's present.
     std::int64_t Now() const { return Engine->SamplesRendered(); }
-    // See TKeyEngine::LastDownBufferNs.
+    // See TKeyEngine::LastDownBufferNs and DelayFrames.
     std::int64_t LastDownBufferNs() const { return Engine->LastDownBufferNs(); }
+    std::int64_t DelayFrames() const { return Engine->DelayFrames(); }
     // Empty while the side tone sounds; else why it does not.
     const std::string& Problem() const { return Problem_; }
     // The device's reported output latency in seconds; 0 while silent.
     double OutputLatency() const;
+    // See TSideToneDevice::Dropouts; of the device open now.
+    int Dropouts() const;
 
     // Owner's thread, every few tens of milliseconds: notices a lost device and tries a refused or
     // lost one again. True when Problem changed.

@@ -9,7 +9,19 @@ TKeyEngine::TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTon
 
 TKeyEngine::TKeyEngine(int sampleRate, TKeyMode mode, double wpm, const TSideTone& tone, int latencyFrames,
                        const std::array<TSideTone, PlayVoiceCount>& voices)
-    : Rate(sampleRate), LatencyFrames(latencyFrames), Keyer(sampleRate, mode, wpm), Tone(tone), Voices(voices) {}
+    : Rate(sampleRate),
+      LatencyFrames(latencyFrames),
+      Delay(latencyFrames),
+      DelayNow(latencyFrames),
+      Keyer(sampleRate, mode, wpm),
+      Tone(tone),
+      Voices(voices) {}
+
+void TKeyEngine::SetLatencyFrames(int frames) noexcept {
+    LatencyFrames = frames;
+    Delay = frames;
+    DelayNow.store(frames, std::memory_order_relaxed);
+}
 
 bool TKeyEngine::Post(const TKeyMessage& message) noexcept { return Messages.Push(message); }
 
@@ -50,17 +62,35 @@ void TKeyEngine::Apply(const TKeyMessage& m) noexcept {
     }
 }
 
-void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_t bufferStartNs) noexcept {
+void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_t bufferStartNs,
+                        std::int64_t callbackNs) noexcept {
     constexpr std::int64_t NsPerSecond = 1'000'000'000;
+    if (callbackNs < 0) callbackNs = bufferStartNs;
     const std::int64_t first = Sample;
+    const std::int64_t maxDelay = LatencyFrames + static_cast<std::int64_t>(MaxExtraDelaySeconds * Rate);
+    const auto resetAfter = static_cast<std::int64_t>(DelayResetSeconds * Rate);
+    const auto margin = static_cast<std::int64_t>(DelayMarginSeconds * Rate);
+    // The sample of a message's own time, in this buffer's terms. Ages beyond a second are cut
+    // there: the product must not overflow.
+    const auto due = [&](const TKeyMessage& m) {
+        return first + std::clamp(m.TimeNs - bufferStartNs, -NsPerSecond, 60 * NsPerSecond) * Rate / NsPerSecond;
+    };
+    // Messages new since the last buffer: how long after its time each could first act is the
+    // delay it needed; one later than the delay stretches it before any of them is placed.
+    for (const TKeyMessage* m; (m = Messages.PeekAt(static_cast<std::size_t>(Assessed - Taken))) != nullptr;
+         ++Assessed) {
+        const std::int64_t lateness = first - due(*m);
+        Needed = std::max(Needed, lateness);
+        if (lateness > Delay && Delay < maxDelay) {
+            Delay = std::min(maxDelay, lateness + margin);
+            DelayNow.store(Delay, std::memory_order_relaxed);
+        }
+    }
     for (int i = 0; i < frames; ++i) {
         std::int64_t nextAt = INT64_MAX;  // where the next message waiting acts
         while (const TKeyMessage* m = Messages.Peek()) {
-            // The sample of the message's time, one buffer later; never in the past.
-            // Ages beyond a second are cut there: the product must not overflow.
-            const std::int64_t age = std::clamp(m->TimeNs - bufferStartNs, -NsPerSecond, 60 * NsPerSecond);
-            const std::int64_t offset = age * Rate / NsPerSecond + LatencyFrames;
-            const std::int64_t at = std::max(first + offset, LastMessageAt);
+            // The sample of the message's time, the delay later; never in the past.
+            const std::int64_t at = std::max(due(*m) + Delay, LastMessageAt);
             if (at > Sample) {
                 nextAt = at;
                 break;
@@ -68,12 +98,23 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             LastMessageAt = Sample;
             TKeyMessage message;
             Messages.Pop(message);
+            Assessed = std::max(Assessed, ++Taken);  // one that came during this buffer goes unassessed
             Apply(message);
         }
         UpdatePlay();
         const bool voicesQuiet = !PlayActive && std::none_of(Voices.begin(), Voices.end(),
                                                              [](const TSideTone& v) { return v.Sounding(); });
         if (!Down && Keyer.Quiet() && !Tone.Sounding() && voicesQuiet) {
+            if (Needed >= 0 && nextAt == INT64_MAX) {
+                if (Sample - LastMessageAt >= resetAfter) {
+                    // At rest: the delay the last run of keying needed, no more.
+                    Delay = std::clamp(Needed + margin, LatencyFrames, maxDelay);
+                    DelayNow.store(Delay, std::memory_order_relaxed);
+                    Needed = -1;
+                } else {
+                    nextAt = LastMessageAt + resetAfter;  // the silence below stops there
+                }
+            }
             // Nothing can sound before the next message or mark: silence up to it in one go.
             if (const TPlayMark* mark = Plays.Peek()) nextAt = std::min(nextAt, mark->Start);
             const int run = static_cast<int>(std::clamp<std::int64_t>(nextAt - Sample, 1, frames - i));
@@ -88,7 +129,7 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
         if (down != Down) {
             Down = down;
             Edges.Push({Sample, down});  // a full queue drops the edge: the window stopped reading
-            if (down) DownBufferNs.store(bufferStartNs, std::memory_order_relaxed);
+            if (down) DownBufferNs.store(callbackNs, std::memory_order_relaxed);
         }
         const bool muted = PlayActive || InRun;
         int mixed = Tone.Next(down && !muted);

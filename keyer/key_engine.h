@@ -10,11 +10,16 @@
 // - Construction and destruction happen while no Render runs.
 //
 // Times: each message carries the time it happened, in nanoseconds of the clock the output runs
-// on. Render is told when its buffer starts on that clock and places each message `LatencyFrames`
-// after the sample of its time: a fixed delay of one buffer, so the spacing of the key's movements
-// is kept to the sample however the messages bunch up between callbacks. A message that would fall
-// before the current buffer, or before an earlier message, takes effect at the first sample it
-// can.
+// on. Render is told when its buffer starts on that clock and places each message a delay after
+// the sample of its time, so the spacing of the key's movements is kept to the sample however the
+// messages bunch up between callbacks. The delay is a jitter buffer: it starts at `LatencyFrames`
+// (enough for a message to wait for the next callback). A message that arrives later than that (the
+// window system or a busy machine delivered it late) makes the delay grow, before any message of
+// the buffer is placed, to its lateness and DelayMarginSeconds more, up to MaxExtraDelaySeconds
+// over the least, so that it and the messages after it keep their spacing again. Only while the key rests (DelayResetSeconds without
+// a message) does the delay change otherwise: to what the keying since the last rest needed, and
+// the margin, but never below `LatencyFrames`. A message that would fall before an earlier one
+// takes effect at the first sample it can.
 //
 // Kelvo's own marks (the echo exercise's item and cues) come as play marks: a voice, a start
 // sample and a length, in the order they sound. A mark whose start has passed sounds at once for
@@ -53,6 +58,11 @@ inline constexpr int PlayVoiceCount = 3;
 inline constexpr std::size_t PlayMarkCapacity = 1024;
 
 inline constexpr std::size_t KeyMessageCapacity = 1024;
+// How far a late message may push the key's delay, and how long the key must rest before the
+// delay is back to its least.
+inline constexpr double MaxExtraDelaySeconds = 0.05;
+inline constexpr double DelayResetSeconds = 0.5;
+inline constexpr double DelayMarginSeconds = 0.001;
 inline constexpr std::size_t KeyEdgeCapacity = 4096;
 
 class TKeyEngine {
@@ -73,15 +83,20 @@ public:
     // Samples rendered so far (any thread; a moment old).
     std::int64_t SamplesRendered() const noexcept { return Rendered.load(std::memory_order_relaxed); }
     int SampleRate() const noexcept { return Rate; }
-    // The clock time of the buffer in which the latest key-down was rendered (its callback's
-    // start), for measuring key-to-sound latency; 0 before the first.
+    // The clock time of the callback in which the latest key-down was rendered, for measuring
+    // key-to-sound latency; 0 before the first.
     std::int64_t LastDownBufferNs() const noexcept { return DownBufferNs.load(std::memory_order_relaxed); }
+    // The delay key messages get now, in frames (any thread; a moment old).
+    std::int64_t DelayFrames() const noexcept { return DelayNow.load(std::memory_order_relaxed); }
 
-    // Only while no Render runs (a new device takes over).
-    void SetLatencyFrames(int frames) noexcept { LatencyFrames = frames; }
+    // The least delay. Only while no Render runs (a new device takes over), or on the rendering
+    // thread between Renders (a device that learns its buffer size).
+    void SetLatencyFrames(int frames) noexcept;
 
-    // Audio thread: `frames` frames of `channels` interleaved 16-bit samples.
-    void Render(std::int16_t* out, int frames, int channels, std::int64_t bufferStartNs) noexcept;
+    // Audio thread: `frames` frames of `channels` interleaved 16-bit samples. `bufferStartNs`: when
+    // the buffer starts on the clock; `callbackNs`: when the callback runs (the default: the same).
+    void Render(std::int16_t* out, int frames, int channels, std::int64_t bufferStartNs,
+                std::int64_t callbackNs = -1) noexcept;
 
 private:
     void Apply(const TKeyMessage& message) noexcept;
@@ -89,7 +104,9 @@ private:
     void UpdatePlay() noexcept;
 
     const int Rate;
-    std::int64_t LatencyFrames;
+    std::int64_t LatencyFrames;  // the least delay
+    std::int64_t Delay;          // audio thread: the delay now
+    std::atomic<std::int64_t> DelayNow{0};
     TKeyer Keyer;
     TSideTone Tone;
     TSpscQueue<TKeyMessage, KeyMessageCapacity> Messages;
@@ -101,6 +118,9 @@ private:
     std::atomic<std::int64_t> DownBufferNs{0};
     std::int64_t Sample = 0;           // audio thread: the next sample to render
     std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
+    std::uint64_t Taken = 0;           // audio thread: messages taken from the queue so far
+    std::uint64_t Assessed = 0;        // audio thread: messages whose lateness was taken so far
+    std::int64_t Needed = -1;          // audio thread: the most lateness since the last rest; -1 none
     bool Down = false;
     // Audio thread: Kelvo's marks.
     bool PlayActive = false;

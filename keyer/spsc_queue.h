@@ -31,6 +31,12 @@ public:
         if (front == Back.load(std::memory_order_acquire)) return nullptr;
         return &Items[front & (Capacity - 1)];
     }
+    // Reader only: the item `k` places behind the oldest, without taking it; nullptr past the end.
+    const T* PeekAt(std::size_t k) const noexcept {
+        const std::size_t front = Front.load(std::memory_order_relaxed);
+        if (Back.load(std::memory_order_acquire) - front <= k) return nullptr;
+        return &Items[(front + k) & (Capacity - 1)];
+    }
     // Reader only.
     bool Pop(T& item) noexcept {
         const T* front = Peek();

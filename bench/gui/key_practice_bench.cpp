@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::setActiveWindow(&window);
     window.KeyArea->setFocus();
-    Run(500);
+    // Some servers hold a new stream's first buffers for a moment (PulseAudio's null sink up to
+    // 2 s); keys pressed then would be late for reasons of the start alone.
+    for (int waited = 0; window.Stream()->Now() < window.Stream()->SampleRate() && waited < 10000; waited += 50)
+        Run(50);
+    Run(1000);
     if (!window.Stream()->Problem().empty()) {
         std::printf("no side tone: %s\n", window.Stream()->Problem().c_str());
         return 1;
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> latencies;
     int silentEvents = 0;  // keyed while the device was lost and not yet back
+    int stretchedEvents = 0;  // keyed while a late event had stretched the key's delay
+    const std::int64_t leastDelay = window.Stream()->DelayFrames();
     for (int i = 0; i < 1000; ++i) {
         const std::int64_t before = window.Stream()->LastDownBufferNs();
         const std::int64_t t0 = SteadyNowNs();
@@ -92,6 +98,10 @@ int main(int argc, char** argv) {
         while (window.Stream()->LastDownBufferNs() == before) std::this_thread::yield();
         latencies.push_back(static_cast<double>(window.Stream()->LastDownBufferNs() - t0) / 1e6);
         if (!window.Stream()->Problem().empty()) ++silentEvents;
+        if (window.Stream()->DelayFrames() > leastDelay) ++stretchedEvents;
+        if (std::getenv("KEYER_DEBUG") && window.Stream()->DelayFrames() > leastDelay)
+            std::printf("event %d: delay %lld frames, latency %.1f ms\n", i,
+                        static_cast<long long>(window.Stream()->DelayFrames()), latencies.back());
         if (std::getenv("KEYER_DEBUG") && latencies.back() > 50) std::printf("event %d: %.1f ms\n", i, latencies.back());
         Run(40);
         Key(window.KeyArea, false);
@@ -102,6 +112,8 @@ int main(int argc, char** argv) {
     const double p99 = latencies[latencies.size() * 99 / 100];
     const double output = window.Stream()->OutputLatency() * 1000;
     if (silentEvents > 0) std::printf("%d events found the device lost (silent clock)\n", silentEvents);
+    std::printf("least key delay %.2f ms; %d of 1000 events keyed while a late one had stretched it\n",
+                1000.0 * static_cast<double>(leastDelay) / window.Stream()->SampleRate(), stretchedEvents);
     std::printf("key event to first tone sample in the device buffer: median %.2f ms, 99th percentile %.2f ms "
                 "(1000 events, %d samples a second)\n",
                 median, p99, window.Stream()->SampleRate());

@@ -1,10 +1,11 @@
-// The side tone through a real sound server: the Key Practice window keys "PARIS" with a straight
-// key from key events sent at measured times; the null sink's monitor is recorded with parec and
-// every mark's start and length must follow the key's movements within 2 ms, and the text must
-// be decoded. The key events come from Qt here (offscreen), not from an X server.
+// The side tone through a real sound server and a real X server: the Key Practice window, on a
+// private Xvfb, gets "PARIS" keyed with a straight key as key presses and releases made on the X
+// server (xdotool, through the XTest extension). The null sink's monitor is recorded with parec;
+// every mark's start and length must follow the key's movements, as the X server timed them,
+// within 2 ms, and the text must be decoded.
 //
-// Runs only where a server was set up for it (KELVO_SOUND_SERVER=1, as scripts/test.sh does) and
-// KELVO_KEY_SOUND=1 says the machine is quiet enough for the lowest latency.
+// Runs only where a sound server was set up for it (KELVO_SOUND_SERVER=1, as scripts/test.sh does)
+// and on an X display (ctest starts it under xvfb-run).
 #include "../gui/gui_fixture.h"
 #include "audio/side_tone_stream.h"
 #include "keyer/morse_decoder.h"
@@ -15,10 +16,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +36,12 @@ using namespace kelvo::test;
 namespace {
 
 constexpr double KeyToleranceMs = 2.0;
+constexpr std::size_t WarmUpMarks = 12;  // VVV
+// A sink whose pace is this far from the system clock's plays at a wrong rate, not a drifting one.
+constexpr double MaxSinkDrift = 0.002;
 constexpr int DitMs = 80;  // 15 words per minute
 constexpr double RiseMs = 5;
+constexpr int MaxAttempts = 4;
 
 }  // namespace
 
@@ -43,16 +52,31 @@ private slots:
         if (qEnvironmentVariable("KELVO_SOUND_SERVER") != QLatin1String("1"))
             QSKIP("No sound server set up for this test: scripts/test.sh starts one "
                   "(KELVO_SOUND_SERVER=1 with PULSE_SERVER).");
-        // The side tone runs at the device's lowest latency, which a heavily loaded machine cannot
-        // keep fed: the marks then break up into pieces. Asked for where the machine is quiet.
-        if (qEnvironmentVariable("KELVO_KEY_SOUND") != QLatin1String("1"))
-            QSKIP("Set KELVO_KEY_SOUND=1 on a quiet machine to play the side tone through the server.");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
         QVERIFY2(!parec.isEmpty(), "parec is not installed");
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
         SetSideToneBackend(nullptr);  // PortAudio's default output
     }
 
     void theToneFollowsTheKeyAndIsDecoded() {
+        // A machine too busy to feed a buffer of a few milliseconds breaks the tone whatever the
+        // keying: the device counts each callback later than its sound lasted, and an attempt
+        // with such a dropout proves nothing either way and is keyed again. Every attempt the
+        // device kept fed must follow the key.
+        for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
+            int dropouts = 0;
+            KeyParis(dropouts);
+            if (QTest::currentTestFailed() || dropouts == 0) return;
+            qInfo("attempt %d: the output ran dry %d times; keyed again", attempt, dropouts);
+        }
+        QFAIL("the sound device ran dry in every attempt: the machine could not feed it");
+    }
+
+private:
+    // One attempt; `dropouts`: how often the output ran dry meanwhile (its timing then unchecked).
+    void KeyParis(int& dropouts) {
         test::ScopedWorkDir dir;
         test::ErrorRecorder errors;
         const QString recordingPath = dir.file(QStringLiteral("recording.raw"));
@@ -75,25 +99,52 @@ private slots:
         window.SetContext(context);
         window.KeyModeBox->setCurrentIndex(static_cast<int>(TKeyMode::StraightKey));
         window.show();
-        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // No window manager gives the focus here: the X server is told directly.
+        QProcess focus;
+        focus.start(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                              QString::number(window.winId())});
+        QVERIFY(focus.waitForFinished(30000) && focus.exitCode() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 30000);
         window.KeyArea->setFocus();
         QCOMPARE(window.Stream()->Problem(), std::string());
         QTest::qWait(WarmUpMs);
+        // The side tone places each key edge by the steady clock, on the samples the device plays
+        // at that moment; the recording counts time in the sink's own samples. A null sink at low
+        // latency gains several hundred parts per million on the system clock, which over seconds
+        // is more than the tolerance: its pace is measured (the recording's growth against the
+        // steady clock) and the recording read in the system clock's time.
+        RecordingPace pace(recordingPath);
+        const int dropoutsBefore = window.Stream()->Dropouts();
 
-        // PARIS: the press and release times as the window got them.
-        std::vector<std::pair<std::int64_t, std::int64_t>> keyed;  // ns
-        for (const char* character : {"1331", "13", "131", "11", "111"}) {
-            for (const char* e = character; *e; ++e) {
-                const std::int64_t down = SteadyNowNs();
-                QTest::keyPress(window.KeyArea, Qt::Key_BracketLeft);
-                QTest::qWait((*e - '0') * DitMs);
-                const std::int64_t up = SteadyNowNs();
-                QTest::keyRelease(window.KeyArea, Qt::Key_BracketLeft);
-                keyed.push_back({down, up});
-                QTest::qWait(DitMs);
-            }
-            QTest::qWait(2 * DitMs);
+        // "VVV PARIS", as one timed run of presses and releases on the X server. The side tone's
+        // delay learns from the first word how late this machine delivers key events (a learner's
+        // first few elements do the same), and settles in the word gap; PARIS is then measured.
+        QStringList script;
+        const auto seconds = [](int ms) { return QString::number(ms / 1000.0, 'f', 3); };
+        for (const char* character : {"1113", "1113", "1113", "", "1331", "13", "131", "11", "111"}) {
+            for (const char* e = character; *e; ++e)
+                script << QStringLiteral("keydown") << QStringLiteral("bracketleft") << QStringLiteral("sleep")
+                       << seconds((*e - '0') * DitMs) << QStringLiteral("keyup") << QStringLiteral("bracketleft")
+                       << QStringLiteral("sleep") << seconds(DitMs);
+            script << QStringLiteral("sleep") << seconds(2 * DitMs);
         }
+        KeyTimes times;
+        qApp->installEventFilter(&times);
+        QProcess keyer;
+        keyer.start(xdotool, script);
+        QVERIFY(keyer.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(keyer.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(keyer.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(times.Events.size(), std::size_t{2 * (WarmUpMarks + 14)}, 10000);
+        qApp->removeEventFilter(&times);
+        // The presses and releases as the X server timed them, in nanoseconds.
+        std::vector<std::pair<std::int64_t, std::int64_t>> keyed;
+        for (std::size_t k = 0; k + 1 < times.Events.size(); k += 2) {
+            QVERIFY(times.Events[k].first && !times.Events[k + 1].first);
+            keyed.push_back({times.Events[k].second * 1'000'000, times.Events[k + 1].second * 1'000'000});
+        }
+
         const int cycle = static_cast<int>(std::ceil(SampleRate / context.Frequency));
         std::vector<Mark> marks;
         QElapsedTimer waited;
@@ -103,27 +154,36 @@ private slots:
             if (marks.size() >= keyed.size()) break;
             QTest::qWait(100);
         }
+        QTest::qWait(TrailingSilenceMs);
+        marks = FindMarks(ReadRecording(recordingPath), cycle);
+        dropouts = window.Stream()->Dropouts() - dropoutsBefore;
+        if (dropouts > 0) return;
+
+        const double speed = pace.Ratio();
+        qInfo("the sink plays %.0f parts per million fast against the system clock", (speed - 1) * 1e6);
+        QVERIFY2(std::abs(speed - 1) < MaxSinkDrift, "the side tone plays at the wrong rate");
+        const auto wallMs = [&](std::int64_t recorded) { return Ms(recorded) / speed; };
         if (marks.size() != keyed.size())
             for (const Mark& m : marks) qInfo("recorded mark %.1f .. %.1f ms", Ms(m.Begin), Ms(m.End));
         QCOMPARE(marks.size(), keyed.size());
         const double riseLoss = 2 * 1000.0 * (RiseMs / 1000) * LoudLevel / MarkAmplitude;  // below the loud level
-        for (std::size_t k = 0; k < marks.size(); ++k) {
+        for (std::size_t k = WarmUpMarks; k < marks.size(); ++k) {
+            const std::size_t p = WarmUpMarks;  // the first mark of PARIS
             const double keyMs = static_cast<double>(keyed[k].second - keyed[k].first) / 1e6;
-            const double markMs = Ms(marks[k].End - marks[k].Begin) - RiseMs + riseLoss;
-            qInfo("mark %zu: %.2f ms for %.2f keyed; begins %.2f ms after the first, keyed %.2f after", k + 1, markMs,
-                  keyMs, Ms(marks[k].Begin - marks[0].Begin),
-                  static_cast<double>(keyed[k].first - keyed[0].first) / 1e6);
+            const double markMs = wallMs(marks[k].End - marks[k].Begin) - RiseMs + riseLoss;
+            const double startsMs = static_cast<double>(keyed[k].first - keyed[p].first) / 1e6;
+            const double beginsMs = wallMs(marks[k].Begin - marks[p].Begin);
+            qInfo("mark %zu: %.2f ms for %.2f keyed; begins %.2f ms after the first, keyed %.2f after", k - p + 1,
+                  markMs, keyMs, beginsMs, startsMs);
             QVERIFY2(std::abs(markMs - keyMs) <= KeyToleranceMs,
-                     qPrintable(QStringLiteral("mark %1 lasts %2 ms for %3 ms keyed").arg(k + 1).arg(markMs).arg(keyMs)));
-            if (k == 0) continue;
-            const double startsMs = static_cast<double>(keyed[k].first - keyed[0].first) / 1e6;
-            const double beginsMs = Ms(marks[k].Begin - marks[0].Begin);
+                     qPrintable(QStringLiteral("mark %1 lasts %2 ms for %3 ms keyed").arg(k - p + 1).arg(markMs).arg(keyMs)));
             QVERIFY2(std::abs(beginsMs - startsMs) <= KeyToleranceMs,
                      qPrintable(QStringLiteral("mark %1 begins %2 ms after the first, keyed %3 ms after")
-                                    .arg(k + 1).arg(beginsMs).arg(startsMs)));
+                                    .arg(k - p + 1).arg(beginsMs).arg(startsMs)));
         }
         // On a busy machine the waits above may stretch; the window must decode what was really
-        // keyed, as a decoder given the measured times does (and on a quiet machine that is PARIS).
+        // keyed, as a decoder given the measured times does (and on a quiet machine that is
+        // "VVV PARIS").
         TMorseDecoder measured(window.Stream()->SampleRate());
         const auto sample = [&](std::int64_t ns) {
             return (ns - keyed.front().first) * window.Stream()->SampleRate() / 1'000'000'000;
@@ -139,8 +199,57 @@ private slots:
         QVERIFY2(errors.Messages.isEmpty(), qPrintable(errors.Messages.join(QLatin1Char('\n'))));
     }
 
-private:
+    // The pace of the sink's clock against the steady clock: the slope of (steady time, samples
+    // recorded so far), read every few milliseconds from now on, over the recording's rate.
+    class RecordingPace {
+    public:
+        explicit RecordingPace(const QString& path) : Path(path) {
+            QObject::connect(&Timer, &QTimer::timeout, [this] {
+                Points.emplace_back(static_cast<double>(SteadyNowNs()) / 1e9,
+                                    static_cast<double>(QFileInfo(Path).size() / 2));
+            });
+            Timer.start(5);
+        }
+        double Ratio() {
+            Timer.stop();
+            const double n = static_cast<double>(Points.size());
+            double st = 0, sx = 0, stt = 0, stx = 0;
+            for (const auto& [t, x] : Points) {
+                const double dt = t - Points.front().first;
+                st += dt;
+                sx += x;
+                stt += dt * dt;
+                stx += dt * x;
+            }
+            return (n * stx - st * sx) / (n * stt - st * st) / SampleRate;
+        }
+
+    private:
+        QString Path;
+        QTimer Timer;
+        std::vector<std::pair<double, double>> Points;
+    };
+
+    // Records the X server's time of each press and release of "[" (not the repeats).
+    class KeyTimes : public QObject {
+    public:
+        std::vector<std::pair<bool, std::int64_t>> Events;  // pressed, milliseconds
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const QEvent::Type type = event->type();
+            // A key event reaches the window's QWindow first and then the widget: count it once.
+            if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_BracketLeft && !key->isAutoRepeat())
+                    Events.emplace_back(type == QEvent::KeyPress, static_cast<std::int64_t>(key->timestamp()));
+            }
+            return false;
+        }
+    };
+
     QString parec;
+    QString xdotool;
 };
 
 KELVO_GUI_TEST_MAIN(KeyPracticeSoundTest)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/buffer_clock.h"
 #include "audio/side_tone_capture.h"
 #include "keyer/key_engine.h"
 #include "keying/keyer.h"
@@ -51,6 +52,82 @@ TEST(KeyEngine, MessagesActAtTheirTimesPlusOneBuffer) {
     ASSERT_TRUE(engine.Post(ContactAt(true, 0)));
     engine.Render(out.data(), 10, 1, 1'000'000'000);
     EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{1000, true}}));
+}
+
+// A message that comes later than the delay allows acts at once (a margin later); the delay grows
+// to its lateness, so the messages after it keep their spacing. At rest the delay becomes what the
+// keying since the last rest needed.
+TEST(KeyEngine, ALateMessageStretchesTheDelayForThoseAfterIt) {
+    const TSideTone tone(StartupWaveTable(), Rate, 700, 5, MarkAmplitude);
+    TKeyEngine engine(Rate, TKeyMode::StraightKey, 20, tone, 100);
+    const auto margin = static_cast<std::int64_t>(DelayMarginSeconds * Rate);
+    const auto most = 100 + static_cast<std::int64_t>(MaxExtraDelaySeconds * Rate);
+    std::vector<std::int16_t> out(20000);
+    engine.Render(out.data(), 1000, 1, 0);  // samples 0..999: the buffer of 1000 starts at 125 ms
+    // Down at 100 ms (sample 800) would act at 900, before this buffer: 200 frames after its time.
+    ASSERT_TRUE(engine.Post(ContactAt(true, 100'000'000)));
+    ASSERT_TRUE(engine.Post(ContactAt(false, 160'000'000)));  // 60 ms (480 samples) later
+    engine.Render(out.data(), 1000, 1, 125'000'000);
+    EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{1000 + margin, true}, {1480 + margin, false}}));
+    EXPECT_EQ(engine.DelayFrames(), 200 + margin);
+
+    // The growth stops at MaxExtraDelaySeconds over the least.
+    ASSERT_TRUE(engine.Post(ContactAt(true, 0)));  // 2000 samples late
+    engine.Render(out.data(), 1000, 1, 250'000'000);
+    EXPECT_EQ(engine.DelayFrames(), most);
+    EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{2000, true}}));
+    ASSERT_TRUE(engine.Post(ContactAt(false, 375'000'000)));
+    engine.Render(out.data(), 1000, 1, 375'000'000);
+    EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{3000 + most, false}}));
+
+    // At rest the delay is what that run needed (all it may); a run of messages on time then
+    // brings it back to the least at the next rest.
+    engine.Render(out.data(), Rate, 1, 500'000'000);
+    EXPECT_EQ(engine.DelayFrames(), most);
+    for (int k = 0; k < 2; ++k) {
+        const std::int64_t start = engine.SamplesRendered();
+        const std::int64_t startNs = start * 1'000'000'000 / Rate;
+        ASSERT_TRUE(engine.Post(ContactAt(true, startNs)));
+        ASSERT_TRUE(engine.Post(ContactAt(false, startNs + 10'000'000)));
+        engine.Render(out.data(), Rate, 1, startNs);
+        EXPECT_EQ(DrainEdges(engine), (std::vector<TKeyEdge>{{start + (k == 0 ? most : 100), true},
+                                                             {start + 80 + (k == 0 ? most : 100), false}}));
+    }
+    EXPECT_EQ(engine.DelayFrames(), 100);
+}
+
+// Callback times late by up to a few milliseconds give the buffers' true starts (to the drift the
+// clock allows between two on-time callbacks); a device whose samples moved for good (a stall) is
+// followed after a few callbacks; so is a device a little faster or slower than the clock.
+TEST(BufferClock, FollowsTheEarliestWakeUps) {
+    constexpr int Frames = 80;                   // 10 ms at 8000 a second
+    constexpr std::int64_t Buffer = 10'000'000;  // ns
+    const auto near = [](std::int64_t a, std::int64_t b, std::int64_t within) { return std::abs(a - b) <= within; };
+    const auto leak = static_cast<std::int64_t>(4 * Buffer * TBufferClock::MaxDrift);  // 4 callbacks' worth
+    TBufferClock clock(Rate);
+    const std::int64_t lateness[] = {0, 3'000'000, 500'000, 7'000'000, 0, 2'000'000, 9'000'000, 100'000};
+    for (int k = 0; k < 400; ++k) {
+        const std::int64_t start = clock.Start(1'000'000'000 + k * Buffer + lateness[k % 8], Frames);
+        ASSERT_TRUE(near(start, 1'000'000'000 + k * Buffer, leak)) << "callback " << k << ": " << start;
+    }
+    // A stall of 2 s: the samples now start 2 s later than before.
+    int followedAfter = -1;
+    for (int k = 400; k < 420; ++k) {
+        const std::int64_t start = clock.Start(3'000'000'000 + k * Buffer + lateness[k % 8], Frames);
+        if (followedAfter < 0 && near(start, 3'000'000'000 + k * Buffer, leak)) followedAfter = k - 400;
+    }
+    // Within SettleSeconds of sound (3 callbacks of 10 ms), and counted once.
+    EXPECT_EQ(followedAfter, 2);
+    EXPECT_EQ(clock.Breaks(), 1);
+    // A device 500 parts per million slower or faster than the clock, callbacks late as above.
+    for (const double pace : {1.0005, 0.9995}) {
+        TBufferClock drifting(Rate);
+        for (int k = 0; k < 2000; ++k) {
+            const auto truth = static_cast<std::int64_t>(static_cast<double>(k * Buffer) * pace);
+            const std::int64_t start = drifting.Start(truth + lateness[k % 8], Frames);
+            ASSERT_TRUE(near(start, truth, leak + Buffer / 1000)) << "pace " << pace << ", callback " << k;
+        }
+    }
 }
 
 struct CaptureBackend {

@@ -337,13 +337,17 @@ void TKeyPracticeForm::CloseSound() {
 }
 
 std::int64_t TKeyPracticeForm::EventAgeNs(unsigned long timestampMs) {
-    // The window system's timestamps count from an origin of their own: the smallest difference to
-    // the steady clock seen so far stands for "no delay".
+    // X and Wayland stamp events on the monotonic clock, which is the steady clock here: a first
+    // stamp less than a second old is taken as on this clock, and every age is exact from the start.
+    // Stamps from an origin of their own fall back to the smallest difference seen so far standing
+    // for "no delay". Kept in nanoseconds: the key's spacing is the stamps' own, not rounded twice.
+    constexpr std::int64_t NsPerMs = 1'000'000;
+    constexpr std::int64_t Second = 1'000'000'000;
     if (timestampMs == 0) return 0;
-    const auto nowMs = static_cast<std::int64_t>(SteadyNowNs() / 1'000'000);
-    const auto offset = nowMs - static_cast<std::int64_t>(timestampMs);
-    if (!timestampOffsetMs_ || offset < *timestampOffsetMs_) timestampOffsetMs_ = offset;
-    return std::min<std::int64_t>((offset - *timestampOffsetMs_) * 1'000'000, 1'000'000'000);
+    const std::int64_t offset = SteadyNowNs() - static_cast<std::int64_t>(timestampMs) * NsPerMs;
+    if (!timestampOffsetNs_) timestampOffsetNs_ = offset >= 0 && offset < Second ? 0 : offset;
+    else if (offset < *timestampOffsetNs_) timestampOffsetNs_ = offset;
+    return std::min(offset - *timestampOffsetNs_, Second);
 }
 
 void TKeyPracticeForm::KeyContact(bool dah, bool closed, std::int64_t ageNs) {

@@ -142,7 +142,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> started_;
     std::int64_t lastUp_ = 0;
     bool keyDown_ = false;
-    std::optional<std::int64_t> timestampOffsetMs_;
+    std::optional<std::int64_t> timestampOffsetNs_;
     CentreOnFirstShow centre_;
 };
 

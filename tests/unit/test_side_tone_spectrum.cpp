@@ -307,19 +307,5 @@ TEST(SideToneSpectrum, HardKeyingSplatters) {
     }
 }
 
-// What linear edges cannot do. Rises of 1 and 2 ms (the control offers them; its hint calls
-// them clickier) splatter above -40 dB from 20 to 60 wpm, depending on the gesture: a 1 ms ramp
-// hardly weakens 300 Hz at all. Dits at 60 wpm with a 4 ms rise miss by a fraction of a dB at
-// 400 Hz (3 ms, nearer a null of the ramp's spectrum, passes). A train of taps much shorter than
-// a dit is a sound too short to be narrow, measured against its own faint tone. Kept to show the
-// figures: the mark's shape is the main keying's.
-TEST(SideToneSpectrum, DISABLED_ShortRiseTimesAtFastKeying) {
-    ExpectClickFree({{Gesture::Dits, 20, 1},    {Gesture::Dits, 40, 1},    {Gesture::Dits, 60, 1},
-                     {Gesture::Dahs, 60, 1},    {Gesture::Squeeze, 40, 1}, {Gesture::Squeeze, 60, 1},
-                     {Gesture::Hand, 40, 1},    {Gesture::Hand, 60, 1},    {Gesture::Dits, 40, 2},
-                     {Gesture::Dits, 60, 2},    {Gesture::Squeeze, 60, 2}, {Gesture::Hand, 60, 2},
-                     {Gesture::Dits, 60, 4, 400}, {Gesture::Taps, 20, 5},  {Gesture::Taps, 20, 10}});
-}
-
 }  // namespace
 }  // namespace kelvo

@@ -449,8 +449,10 @@ private slots:
         form->Kelvobutton->click();
         form->KelvoSendButton->click();
         bool stoppedInside = false;
-        // The lead-in is queued on its own; stop while the character's marks are being made.
-        test::OnceWhen([&] { return capture->QueuedCount() >= 1; }, [&] {
+        // Stop at the first chance the turn gives (events are handled as each sample is made, so
+        // that is inside its sound). Waiting instead for the device to have the lead-in depended on
+        // the transfer thread getting there before the whole character was made.
+        test::OnceWhen([] { return true; }, [&] {
             stoppedInside = true;
             form->KelvoStopButton->click();
         });

@@ -18,7 +18,18 @@ ErrorRecorder::ErrorRecorder() {
     SetErrorSink([this](const QString& message) { Messages << message; });
 }
 
-ErrorRecorder::~ErrorRecorder() { SetErrorSink({}); }
+namespace {
+// The parent of every OnceWhen timer still waiting.
+QObject& WaitingConditions() {
+    static QObject parent;
+    return parent;
+}
+}  // namespace
+
+ErrorRecorder::~ErrorRecorder() {
+    SetErrorSink({});
+    qDeleteAll(WaitingConditions().children());
+}
 
 ScopedWorkDir::ScopedWorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
 
@@ -53,7 +64,7 @@ ExpectedSound& ExpectedSound::Flush() {
 }
 
 void OnceWhen(std::function<bool()> when, std::function<void()> action) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&WaitingConditions());
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         if (!when()) return;

@@ -109,7 +109,8 @@ private:
 };
 
 // Runs `action` once, the first time `when` holds while events are processed (inside a send,
-// that is after some sample).
+// that is after some sample). One whose condition never held is dropped when the test's
+// ErrorRecorder ends, so that it cannot act in a later test on what this one left behind.
 void OnceWhen(std::function<bool()> when, std::function<void()> action);
 
 // Types `text` at `widget` the way the keyboard does, through the application's event delivery;

@@ -1,5 +1,7 @@
 #include "ui/main/form1.h"
 
+#include "ui/main/menu_item.h"
+
 #include "platform/guard.h"
 #include "ui/main/accessibility.h"
 #include "ui/practice/practice_menu.h"
@@ -325,14 +327,6 @@ void TForm1::FitCaptions() {
     needed = std::max(needed, strip.left() + Panel1->width() + Margin);
     const int width = std::max(DesignClientWidth, needed);
     if (width != this->width()) setFixedSize(width, height());
-}
-
-QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(QString());  // menu hints are kept but nothing displays them
-    action->setToolTip(QString::fromUtf8(hint));
-    return action;
 }
 
 void TForm1::BuildMenu() {

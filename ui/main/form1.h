@@ -49,9 +49,6 @@ inline constexpr int ChartPanelHeight = 100;
 inline constexpr int MainSampRate = 8000;
 inline constexpr int MainBufferLength = 4000;
 
-// An item of the main window's menus, with its objectName and hint.
-QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint = "");
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "platform/convert.h"
 #include "platform/guard.h"
 #include "ui/main/form1.h"
+#include "ui/main/menu_item.h"
 #include "ui/practice/call_signs_window.h"
 #include "ui/practice/conditions_window.h"
 #include "ui/practice/key_practice_window.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The magnitude spectrum of a stretch of sound, for tests that look at what a signal holds away
+// The level at each frequency of a stretch of sound, for tests that look at what a signal holds away
 // from its tone: a 4-term Blackman-Harris window (its own leakage stays 92 dB below a line, far
 // under the levels the tests compare) and a radix-2 FFT over the stretch zero-padded to a power
 // of two.
@@ -10,7 +10,7 @@
 
 namespace kelvo::test {
 
-struct Spectrum {
+struct FrequencyLevels {
     std::vector<double> Magnitude;  // bins 0 .. size / 2
     double BinHz = 0;               // hertz per bin
 
@@ -61,7 +61,7 @@ inline void Fft(std::vector<double>& real, std::vector<double>& imag) {
     }
 }
 
-inline Spectrum BlackmanHarrisSpectrum(const std::vector<double>& samples, int sampleRate) {
+inline FrequencyLevels BlackmanHarrisLevels(const std::vector<double>& samples, int sampleRate) {
     constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
     std::size_t size = 1;
     while (size < samples.size()) size <<= 1;
@@ -73,7 +73,7 @@ inline Spectrum BlackmanHarrisSpectrum(const std::vector<double>& samples, int s
         re[i] = samples[i] * w;
     }
     Fft(re, im);
-    Spectrum s;
+    FrequencyLevels s;
     s.BinHz = static_cast<double>(sampleRate) / static_cast<double>(size);
     s.Magnitude.resize(size / 2 + 1);
     for (std::size_t k = 0; k < s.Magnitude.size(); ++k) s.Magnitude[k] = std::hypot(re[k], im[k]);

@@ -1,4 +1,4 @@
-// What keying does to the side tone's spectrum: the shaped edges must not splatter. Keying may
+// What keying does to the side tone's frequencies: the shaped edges must not splatter. Keying may
 // widen the tone only near its pitch; 300 Hz or more from the pitch (and from each harmonic the
 // waveform has) everything must lie at least 40 dB below the tone.
 //
@@ -8,7 +8,7 @@
 // stand against the tone's line the same at any analysis length. (Random keying spreads its
 // clicks into noise that a long window averages down, which would flatter the shaping.) The whole
 // passage, from the silence before the first edge to the silence after the last fall, is taken
-// under one Blackman-Harris window. "The tone" is the highest bin of that same spectrum, which
+// under one Blackman-Harris window. "The tone" is the highest bin of those same levels, which
 // must lie at the pitch: the keyed signal's own line, so a sparse keying is held to its own tone
 // and not to a steady one. Every bin 300 Hz or more from the pitch and from each harmonic must be
 // at least 40 dB below it. A harmonic here is any component of the waveform table within 50 dB of
@@ -31,7 +31,7 @@
 #include "keying/keyer.h"
 #include "keying/wave_table.h"
 #include "tests/support/key_engine_run.h"
-#include "tests/support/spectrum.h"
+#include "tests/support/frequency_levels.h"
 
 namespace kelvo {
 namespace {
@@ -156,12 +156,12 @@ std::vector<double> Harmonics(const TWaveTable& table, double pitch, int rate) {
 struct Splatter {
     double WorstDb = -400;  // the highest bin away from the tone, relative to the tone
     double WorstHz = 0;
-    double ToneHz = 0;      // where the spectrum peaks
+    double ToneHz = 0;      // where the levels peak
     std::int64_t Checked = 0;  // bins compared
 };
 
 Splatter Measure(const std::vector<double>& sound, int rate, double pitch, const TWaveTable& table) {
-    const test::Spectrum s = test::BlackmanHarrisSpectrum(sound, rate);
+    const test::FrequencyLevels s = test::BlackmanHarrisLevels(sound, rate);
     const auto peak = std::max_element(s.Magnitude.begin(), s.Magnitude.end());
     Splatter r;
     r.ToneHz = s.HzOf(static_cast<std::size_t>(peak - s.Magnitude.begin()));
@@ -244,7 +244,7 @@ void ExpectClickFree(const std::vector<Case>& cases) {
 
 // Held paddles, squeezes and a hand-keyed phrase from 5 to 60 wpm at the start-up rise time;
 // slow keying with the shortest rise times the control offers.
-TEST(SideToneSpectrum, KeyingStaysFortyDbBelowTheToneAwayFromThePitch) {
+TEST(SideToneClicks, KeyingStaysFortyDbBelowTheToneAwayFromThePitch) {
     std::vector<Case> cases;
     for (const Gesture g : {Gesture::Dits, Gesture::Dahs, Gesture::Squeeze})
         for (const double wpm : {5.0, 20.0, 40.0, 60.0}) cases.push_back({g, wpm, 5});
@@ -258,7 +258,7 @@ TEST(SideToneSpectrum, KeyingStaysFortyDbBelowTheToneAwayFromThePitch) {
 
 // Dits at 60 wpm, the most demanding keying, with rise times from the start-up one up, at the
 // lowest pitch of the table below, where the splatter comes nearest the limit.
-TEST(SideToneSpectrum, EveryRiseTimeFromFiveMsHoldsAtSixtyWpm) {
+TEST(SideToneClicks, EveryRiseTimeFromFiveMsHoldsAtSixtyWpm) {
     std::vector<Case> cases;
     for (const double rise : {5, 6, 7, 8, 9, 10, 11, 12, 15, 20, 30, 40, 50})
         cases.push_back({Gesture::Dits, 60, rise, 400});
@@ -268,7 +268,7 @@ TEST(SideToneSpectrum, EveryRiseTimeFromFiveMsHoldsAtSixtyWpm) {
 // A straight key tapped more briefly than the rise, or opened more briefly than the fall: the
 // tone turns from the level it reached at the ramp's own slope and on the same phase, so neither
 // splatters more than a full mark's edge does.
-TEST(SideToneSpectrum, TapsAndGapsShorterThanTheRampStayBelowTheTone) {
+TEST(SideToneClicks, TapsAndGapsShorterThanTheRampStayBelowTheTone) {
     ExpectClickFree({{Gesture::Taps, 20, 20},
                      {Gesture::Taps, 20, 50},
                      {Gesture::Flutter, 20, 10},
@@ -280,7 +280,7 @@ TEST(SideToneSpectrum, TapsAndGapsShorterThanTheRampStayBelowTheTone) {
 
 // Each pitch and each waveform the main window can set: the harmonics carry the keying's
 // sidebands too, each at its own level.
-TEST(SideToneSpectrum, EveryPitchAndWaveformStaysBelowTheTone) {
+TEST(SideToneClicks, EveryPitchAndWaveformStaysBelowTheTone) {
     std::vector<Case> cases;
     for (const char* table : {"sine", "start-up", "harmonics 2", "harmonics 3"})
         for (const Gesture g : {Gesture::Dits, Gesture::Hand}) cases.push_back({g, 60, 5, 400, table});
@@ -298,7 +298,7 @@ TEST(SideToneSpectrum, EveryPitchAndWaveformStaysBelowTheTone) {
 // The measure hears clicks: edges of about a sample (hard keying) splatter above -40 dB from
 // 20 wpm on. (At slow speeds even hard keying's sidebands are spread over so many lines that
 // none reaches -40 dB: the fast rows above are the demanding ones.)
-TEST(SideToneSpectrum, HardKeyingSplatters) {
+TEST(SideToneClicks, HardKeyingSplatters) {
     for (Case c : {Case{Gesture::Dits, 20, 0}, Case{Gesture::Dits, 60, 0}, Case{Gesture::Squeeze, 40, 0},
                    Case{Gesture::Hand, 40, 0}}) {
         c.RiseMs = 1000.0 / c.Rate;

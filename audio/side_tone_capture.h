@@ -29,6 +29,11 @@ public:
     void FailOpen(std::string text) { Refusal = std::move(text); }
     // The open device goes away (its Lost turns true).
     void Lose();
+    // Devices opened from now on can rest (see TSideToneStream); while one rests, Pump renders
+    // nothing. How many times the open one was paused so far.
+    void AllowRest() { CanRest = true; }
+    int Rests() const { return RestCount; }
+    bool Resting() const;
 
 private:
     class Device;
@@ -38,6 +43,8 @@ private:
     Device* Current = nullptr;
     int Opened = 0;
     std::string Refusal;
+    bool CanRest = false;
+    int RestCount = 0;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "audio/side_tone_stream.h"
 
 #include "audio/buffer_clock.h"
+#include "audio/pulse_side_tone.h"
 
 #include "keyer/echo_exercise.h"
 #include "keying/keyer.h"
@@ -20,8 +21,10 @@ namespace kelvo {
 namespace {
 
 constexpr std::int64_t NsPerSecond = 1'000'000'000;
-// How often the silent clock renders, and the most it renders at once.
+// How often the silent clock renders when it stands in for a missing device (key messages must
+// not wait long for it), and when it only keeps time for a resting one; the most it renders at once.
 constexpr auto SilentTick = std::chrono::milliseconds(5);
+constexpr auto RestingTick = std::chrono::milliseconds(100);
 constexpr int SilentChunk = 1024;
 
 std::mutex BackendMutex;
@@ -118,10 +121,14 @@ private:
     int LargestBuffer = 0;
 };
 
-class PortAudioSideToneBackend final : public TSideToneBackend {
+class SystemSideToneBackend final : public TSideToneBackend {
 public:
     std::unique_ptr<TSideToneDevice> Open(int sampleRate) override {
-        return std::make_unique<PortAudioSideTone>(sampleRate);
+        try {
+            return OpenSoundServerSideTone(sampleRate);
+        } catch (const std::exception&) {
+            return std::make_unique<PortAudioSideTone>(sampleRate);  // no server: the device itself
+        }
     }
 };
 
@@ -139,15 +146,16 @@ void SetSideToneBackend(std::shared_ptr<TSideToneBackend> backend) {
 
 std::shared_ptr<TSideToneBackend> CurrentSideToneBackend() {
     std::lock_guard lock(BackendMutex);
-    if (!BackendChoice()) return MakePortAudioSideToneBackend();
+    if (!BackendChoice()) return MakeSystemSideToneBackend();
     return BackendChoice();
 }
 
-std::shared_ptr<TSideToneBackend> MakePortAudioSideToneBackend() {
-    return std::make_shared<PortAudioSideToneBackend>();
+std::shared_ptr<TSideToneBackend> MakeSystemSideToneBackend() {
+    return std::make_shared<SystemSideToneBackend>();
 }
 
-TSideToneStream::TSideToneStream(const TSideToneSettings& settings) : Backend(CurrentSideToneBackend()) {
+TSideToneStream::TSideToneStream(const TSideToneSettings& settings)
+    : Backend(CurrentSideToneBackend()), IdleNs(static_cast<std::int64_t>(settings.IdleSeconds * NsPerSecond)) {
     std::string refusal;
     try {
         Device = Backend->Open(0);
@@ -172,7 +180,7 @@ TSideToneStream::TSideToneStream(const TSideToneSettings& settings) : Backend(Cu
     }
     Problem_ = "No side tone: " + refusal + ". Keying is still decoded.";
     NextTryNs = SteadyNowNs() + static_cast<std::int64_t>(SideToneRetrySeconds * NsPerSecond);
-    StartSilent();
+    StartSilent(SilentTick);
 }
 
 TSideToneStream::~TSideToneStream() {
@@ -181,9 +189,23 @@ TSideToneStream::~TSideToneStream() {
 }
 
 bool TSideToneStream::Post(TKeyMessage message, std::int64_t ageNs) {
+    Wake();
     if (Device && Device->VirtualClock()) ageNs = 0;
     message.TimeNs = (Device ? Device->NowNs() : SteadyNowNs()) - ageNs;
     return Engine->Post(message);
+}
+
+bool TSideToneStream::Play(const TPlayMark& mark) {
+    Wake();
+    return Engine->Play(mark);
+}
+
+void TSideToneStream::Wake() {
+    LastWakeNs = SteadyNowNs();
+    if (!Resting_) return;
+    StopSilent();
+    Device->Resume();
+    Resting_ = false;
 }
 
 bool TSideToneStream::StopPlaying(std::uint32_t generation) {
@@ -199,12 +221,22 @@ int TSideToneStream::Dropouts() const { return Device ? Device->Dropouts() : 0; 
 
 bool TSideToneStream::Poll() {
     if (Device && Device->Lost()) {
+        StopSilent();  // a resting device's
+        Resting_ = false;
         Device->Stop();
         Device.reset();
         Problem_ = "The side tone stopped: the sound device went away. Keying is still decoded.";
         NextTryNs = SteadyNowNs() + static_cast<std::int64_t>(SideToneRetrySeconds * NsPerSecond);
-        StartSilent();
+        StartSilent(SilentTick);
         return true;
+    }
+    const auto idleFrames = IdleNs * Engine->SampleRate() / NsPerSecond;
+    if (Device && !Resting_ && Device->CanPause() && SteadyNowNs() - LastWakeNs >= IdleNs &&
+        Engine->QuietFrames() >= idleFrames) {
+        Device->Pause();
+        Resting_ = true;
+        StartSilent(RestingTick);
+        return false;
     }
     if (!Device && SteadyNowNs() >= NextTryNs) {
         NextTryNs = SteadyNowNs() + static_cast<std::int64_t>(SideToneRetrySeconds * NsPerSecond);
@@ -227,22 +259,26 @@ void TSideToneStream::TryDevice() {
     try {
         device->Start(*Engine);
     } catch (const std::exception&) {
-        StartSilent();
+        StartSilent(SilentTick);
         return;
     }
     Device = std::move(device);
     Problem_.clear();
 }
 
-void TSideToneStream::StartSilent() {
-    SilentStop.store(false);
+void TSideToneStream::StartSilent(std::chrono::nanoseconds tick) {
+    SilentStop = false;
     SilentStartNs = SteadyNowNs();
     SilentStartSample = Engine->SamplesRendered();
-    Silent = std::thread([this] {
+    Silent = std::thread([this, tick] {
         std::array<std::int16_t, SilentChunk> scratch{};
         const std::int64_t rate = Engine->SampleRate();
-        while (!SilentStop.load()) {
-            std::this_thread::sleep_for(SilentTick);
+        for (bool last = false; !last;) {
+            {
+                std::unique_lock lock(SilentMutex);
+                last = SilentWake.wait_for(lock, tick, [this] { return SilentStop; });
+            }
+            // Up to now, on the last round too: whoever takes over goes on from the present.
             const std::int64_t due = SilentStartSample + (SteadyNowNs() - SilentStartNs) * rate / NsPerSecond;
             for (std::int64_t done = Engine->SamplesRendered(); done < due; done = Engine->SamplesRendered()) {
                 const int frames = static_cast<int>(std::min<std::int64_t>(SilentChunk, due - done));
@@ -255,7 +291,11 @@ void TSideToneStream::StartSilent() {
 
 void TSideToneStream::StopSilent() {
     if (!Silent.joinable()) return;
-    SilentStop.store(true);
+    {
+        std::lock_guard lock(SilentMutex);
+        SilentStop = true;
+    }
+    SilentWake.notify_one();
     Silent.join();
 }
 

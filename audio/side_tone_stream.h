@@ -5,6 +5,13 @@
 // (keyer/key_engine.h); key messages reach it through a lock-free queue with their times, and the
 // key's edges come back the same way for the decoder.
 //
+// A device that can rest is paused once nothing has sounded, been keyed or been waiting for
+// IdleSeconds (TSideToneSettings), and woken by the next message or mark: an open window costs
+// next to nothing between exercises. While it rests, the silent clock (below, with a slow tick)
+// keeps the decoder's time, and catches up to the moment of waking before the device takes over.
+// The first message after a rest is late by the wake-up; the key's delay stretches to cover it
+// (TKeyEngine), so the keying keeps its spacing.
+//
 // When no device will open (none at all, or a bare ALSA device already held by the main window's
 // send), or the open one goes away, the same engine runs on a silent clock instead: the keyer's
 // timing and the decoding go on without sound, `Problem` says why, and the device is tried again
@@ -21,8 +28,11 @@
 // The device kind is a process-wide choice, like the wave output's (SetSideToneBackend):
 // PortAudio's default output for the program, a capture device for tests.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +43,8 @@
 namespace kelvo {
 
 inline constexpr double SideToneRetrySeconds = 2;
+// How long nothing must sound before a device that can rest is paused.
+inline constexpr double SideToneIdleSeconds = 3;
 // The rate of the silent clock when no device ever opened.
 inline constexpr int SilentSampleRate = 48000;
 
@@ -57,6 +69,11 @@ public:
     virtual bool VirtualClock() const { return false; }
     // Times the output broke (its samples were found moved: it ran dry or stalled), so far.
     virtual int Dropouts() const { return 0; }
+    // A device that can rest while the key does: Pause stops rendering at once and stops the
+    // device asking; Resume asks again within a few milliseconds, on a fresh clock.
+    virtual bool CanPause() const { return false; }
+    virtual void Pause() {}
+    virtual void Resume() {}
 };
 
 class TSideToneBackend {
@@ -69,7 +86,9 @@ public:
 
 void SetSideToneBackend(std::shared_ptr<TSideToneBackend> backend);
 std::shared_ptr<TSideToneBackend> CurrentSideToneBackend();
-std::shared_ptr<TSideToneBackend> MakePortAudioSideToneBackend();
+// The program's own output: the sound server's client where a server answers, else PortAudio's
+// default output (a bare ALSA device, say).
+std::shared_ptr<TSideToneBackend> MakeSystemSideToneBackend();
 
 struct TSideToneSettings {
     TKeyMode Mode = TKeyMode::IambicB;
@@ -77,6 +96,7 @@ struct TSideToneSettings {
     TWaveTable Table{};
     double Frequency = 700;
     double RiseMs = 5;
+    double IdleSeconds = SideToneIdleSeconds;
 };
 
 class TSideToneStream {
@@ -93,7 +113,7 @@ public:
     bool PopEdge(TKeyEdge& edge) { return Engine->PopEdge(edge); }
     // Kelvo's own marks (see TKeyEngine): voice 0 at the side tone's pitch, 1 and 2 at the cue
     // notes' (CueLowRatio and CueHighRatio times the pitch). False when the queue was full.
-    bool Play(const TPlayMark& mark) { return Engine->Play(mark); }
+    bool Play(const TPlayMark& mark);
     // Silences Kelvo's marks of `generation` and older, from now on.
     bool StopPlaying(std::uint32_t generation);
     bool KeyHeld() const { return Engine->KeyHeld(); }
@@ -109,14 +129,18 @@ public:
     double OutputLatency() const;
     // See TSideToneDevice::Dropouts; of the device open now.
     int Dropouts() const;
+    // True while the device rests (see above).
+    bool Resting() const { return Resting_; }
 
     // Owner's thread, every few tens of milliseconds: notices a lost device and tries a refused or
-    // lost one again. True when Problem changed.
+    // lost one again, and rests an idle device. True when Problem changed.
     bool Poll();
 
 private:
     void TryDevice();
-    void StartSilent();
+    // Before a message or mark: a resting device takes over from the silent clock.
+    void Wake();
+    void StartSilent(std::chrono::nanoseconds tick);
     void StopSilent();
 
     std::shared_ptr<TSideToneBackend> Backend;
@@ -124,10 +148,15 @@ private:
     std::unique_ptr<TKeyEngine> Engine;
     std::string Problem_;
     std::int64_t NextTryNs = 0;
+    const std::int64_t IdleNs;
+    std::int64_t LastWakeNs = 0;  // the latest message or mark
+    bool Resting_ = false;
 
     // The silent clock.
     std::thread Silent;
-    std::atomic<bool> SilentStop{false};
+    std::mutex SilentMutex;
+    std::condition_variable SilentWake;
+    bool SilentStop = false;  // under SilentMutex
     std::int64_t SilentStartNs = 0;
     std::int64_t SilentStartSample = 0;
 };

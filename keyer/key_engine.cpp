@@ -117,6 +117,8 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             }
             // Nothing can sound before the next message or mark: silence up to it in one go.
             if (const TPlayMark* mark = Plays.Peek()) nextAt = std::min(nextAt, mark->Start);
+            if (nextAt != INT64_MAX) QuietStart = -1;
+            else if (QuietStart < 0) QuietStart = Sample;
             const int run = static_cast<int>(std::clamp<std::int64_t>(nextAt - Sample, 1, frames - i));
             std::fill(out, out + static_cast<std::ptrdiff_t>(run) * channels, std::int16_t{0});
             out += static_cast<std::ptrdiff_t>(run) * channels;
@@ -125,6 +127,7 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
             i += run - 1;
             continue;
         }
+        QuietStart = -1;
         const bool down = Keyer.Tick();
         if (down != Down) {
             Down = down;
@@ -140,6 +143,7 @@ void TKeyEngine::Render(std::int16_t* out, int frames, int channels, std::int64_
         ++Sample;
     }
     Held.store(Keyer.KeyHeld(), std::memory_order_relaxed);
+    QuietFrom.store(QuietStart, std::memory_order_relaxed);
     Rendered.store(Sample, std::memory_order_relaxed);
 }
 

@@ -27,6 +27,7 @@
 // edges still come back), so Kelvo never sounds over the learner nor the learner over Kelvo. A
 // StopPlay message (Value: a generation) silences the mark under way and drops every mark of
 // that generation or older.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -88,6 +89,12 @@ public:
     std::int64_t LastDownBufferNs() const noexcept { return DownBufferNs.load(std::memory_order_relaxed); }
     // The delay key messages get now, in frames (any thread; a moment old).
     std::int64_t DelayFrames() const noexcept { return DelayNow.load(std::memory_order_relaxed); }
+    // For how many of the samples rendered so far nothing has sounded, been held or been waiting,
+    // the delay included (any thread; a moment old).
+    std::int64_t QuietFrames() const noexcept {
+        const std::int64_t from = QuietFrom.load(std::memory_order_relaxed);
+        return from < 0 ? 0 : std::max<std::int64_t>(0, SamplesRendered() - from);
+    }
 
     // The least delay. Only while no Render runs (a new device takes over), or on the rendering
     // thread between Renders (a device that learns its buffer size).
@@ -116,11 +123,13 @@ private:
     std::atomic<bool> Held{false};
     std::atomic<std::int64_t> Rendered{0};
     std::atomic<std::int64_t> DownBufferNs{0};
+    std::atomic<std::int64_t> QuietFrom{0};
     std::int64_t Sample = 0;           // audio thread: the next sample to render
     std::int64_t LastMessageAt = 0;    // audio thread: where the latest message took effect
     std::uint64_t Taken = 0;           // audio thread: messages taken from the queue so far
     std::uint64_t Assessed = 0;        // audio thread: messages whose lateness was taken so far
     std::int64_t Needed = -1;          // audio thread: the most lateness since the last rest; -1 none
+    std::int64_t QuietStart = 0;       // audio thread: where the quiet began; -1 not quiet
     bool Down = false;
     // Audio thread: Kelvo's marks.
     bool PlayActive = false;

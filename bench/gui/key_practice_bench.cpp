@@ -1,14 +1,17 @@
 // Key practice through the real sound device: key-to-sound latency and CPU share.
 //
-// 1. Latency: 1,000 key presses ("[" as a straight key, 40 ms down, 40 ms up) are delivered to the
-//    open Key Practice window as key events. For each, the time from the event reaching the window
-//    to the start of the audio callback that writes the first tone sample into the device buffer;
-//    median and 99th percentile, beside the output latency the stream reports (the time from the
-//    buffer to the speaker, as the device sees it).
-// 2. CPU share of one core of the whole process (all threads) with the window open and idle, and
-//    while keying dits at 20 words per minute, each over `seconds` (default 20).
+// 1. Latency: `events` key presses (default 1,000; "[" as a straight key, 40 ms down, 40 ms up)
+//    are delivered to the open Key Practice window as key events. For each, the time from the event
+//    reaching the window to the start of the audio callback that writes the first tone sample into
+//    the device buffer; median and 99th percentile, beside the output latency the stream reports
+//    (the time from the buffer to the speaker, as the device sees it). Then the same for the first
+//    key after each of ten rests of the side tone.
+// 2. CPU share of one core of the whole process (all threads) with the window open and idle (the
+//    seconds before the side tone rests, then `seconds` at rest), and while keying dits at 20 words
+//    per minute for `seconds` (default 20).
 //
-// Run with a sound server or device: QT_QPA_PLATFORM=offscreen build/bench/bench_key_practice [seconds]
+// Run with a sound server or device:
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_key_practice [seconds [events]]
 #include "audio/side_tone_stream.h"
 #include "keying/wave_table.h"
 #include "platform/controls.h"
@@ -67,6 +70,7 @@ double Share(const std::function<void()>& during) {
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int events = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     TKeyPracticeForm window;
     TKeyPracticeContext context;
     context.Table = StartupWaveTable();
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
     int silentEvents = 0;  // keyed while the device was lost and not yet back
     int stretchedEvents = 0;  // keyed while a late event had stretched the key's delay
     const std::int64_t leastDelay = window.Stream()->DelayFrames();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < events; ++i) {
         const std::int64_t before = window.Stream()->LastDownBufferNs();
         const std::int64_t t0 = SteadyNowNs();
         Key(window.KeyArea, true);
@@ -112,15 +116,33 @@ int main(int argc, char** argv) {
     const double p99 = latencies[latencies.size() * 99 / 100];
     const double output = window.Stream()->OutputLatency() * 1000;
     if (silentEvents > 0) std::printf("%d events found the device lost (silent clock)\n", silentEvents);
-    std::printf("least key delay %.2f ms; %d of 1000 events keyed while a late one had stretched it\n",
-                1000.0 * static_cast<double>(leastDelay) / window.Stream()->SampleRate(), stretchedEvents);
+    std::printf("least key delay %.2f ms; %d of %d events keyed while a late one had stretched it\n",
+                1000.0 * static_cast<double>(leastDelay) / window.Stream()->SampleRate(), stretchedEvents, events);
     std::printf("key event to first tone sample in the device buffer: median %.2f ms, 99th percentile %.2f ms "
-                "(1000 events, %d samples a second)\n",
-                median, p99, window.Stream()->SampleRate());
+                "(%d events, %d samples a second)\n",
+                median, p99, events, window.Stream()->SampleRate());
     std::printf("stream's reported output latency: %.2f ms; in all: median %.2f ms, 99th percentile %.2f ms\n",
                 output, median + output, p99 + output);
 
-    Run(1000);
+    // The first key after the side tone has rested: the device wakes before it sounds.
+    std::vector<double> wakes;
+    for (int i = 0; i < std::min(events, 10); ++i) {
+        for (int waited = 0; !window.Stream()->Resting() && waited < 10000; waited += 50) Run(50);
+        const std::int64_t before = window.Stream()->LastDownBufferNs();
+        const std::int64_t t0 = SteadyNowNs();
+        Key(window.KeyArea, true);
+        while (window.Stream()->LastDownBufferNs() == before) std::this_thread::yield();
+        wakes.push_back(static_cast<double>(window.Stream()->LastDownBufferNs() - t0) / 1e6);
+        Run(40);
+        Key(window.KeyArea, false);
+    }
+    std::sort(wakes.begin(), wakes.end());
+    std::printf("first key after a rest (%zu rests): median %.2f ms, worst %.2f ms\n", wakes.size(),
+                wakes[wakes.size() / 2], wakes.back());
+
+    // Idle: first the seconds before the side tone rests, then at rest.
+    const double beforeRest = Share([&] { Run(static_cast<int>(1000 * SideToneIdleSeconds)); });
+    for (int waited = 0; !window.Stream()->Resting() && waited < 10000; waited += 50) Run(50);
     const double idle = Share([&] { Run(seconds * 1000); });
     // Dits at 20 wpm: 60 ms down, 60 ms up.
     const double keying = Share([&] {
@@ -131,8 +153,9 @@ int main(int argc, char** argv) {
             Run(60);
         }
     });
-    std::printf("CPU share of one core, window open: idle %.2f %%, keying dits at 20 wpm %.2f %% (%d s each)\n",
-                idle, keying, seconds);
+    std::printf("CPU share of one core, window open: idle %.2f %% (the %.0f s before the side tone rests: %.2f %%), "
+                "keying dits at 20 wpm %.2f %% (%d s each)\n",
+                idle, SideToneIdleSeconds, beforeRest, keying, seconds);
     std::printf("decoded: %s\n", window.Decoder().Text().substr(0, 40).c_str());
     return 0;
 }

@@ -211,5 +211,68 @@ TEST(SideToneStream, LostDeviceIsSaidAndTriedAgain) {
     EXPECT_EQ(backend.Capture->OpenCount(), 2);
 }
 
+// A device that can rest is paused once nothing has sounded or been keyed for the idle time, never
+// while a key is held; the decoder's time runs on while it rests, up to the moment the next key
+// wakes it, and the key acts on the device where it was pressed.
+TEST(SideToneStream, IdleDeviceRestsAndTheNextKeyWakesIt) {
+    using namespace std::chrono_literals;
+    CaptureBackend backend;
+    backend.Capture->AllowRest();
+    TSideToneSettings settings = Settings(TKeyMode::StraightKey);
+    settings.IdleSeconds = 0.05;  // 400 samples
+    TSideToneStream stream(settings);
+
+    // Held: no rest however long.
+    stream.Post(ContactAt(true, 0));
+    backend.Capture->Pump(2000);
+    std::this_thread::sleep_for(60ms);
+    stream.Poll();
+    EXPECT_FALSE(stream.Resting());
+    stream.Post(ContactAt(false, 0));
+    backend.Capture->Pump(300);  // the fall, and not yet quiet for long enough
+    std::this_thread::sleep_for(60ms);
+    stream.Poll();
+    EXPECT_FALSE(stream.Resting());
+
+    backend.Capture->Pump(6000);  // past the key delay's own rest of half a second
+    stream.Poll();
+    ASSERT_TRUE(stream.Resting());
+    EXPECT_TRUE(backend.Capture->Resting());
+    EXPECT_EQ(backend.Capture->Rests(), 1);
+    const std::int64_t atRest = stream.Now();
+    const std::int64_t restNs = SteadyNowNs();
+    EXPECT_FALSE(backend.Capture->Pump(10));  // the device asks for nothing
+
+    std::this_thread::sleep_for(200ms);
+    const std::int64_t wakeNs = SteadyNowNs();
+    stream.Post(ContactAt(true, 0));
+    EXPECT_FALSE(stream.Resting());
+    EXPECT_FALSE(backend.Capture->Resting());
+    const std::int64_t woken = stream.Now();
+    EXPECT_GE(woken - atRest, (wakeNs - restNs) * Rate / 1'000'000'000 - 1);
+    DrainEdges(stream);
+    backend.Capture->Pump(100);
+    EXPECT_EQ(DrainEdges(stream), (std::vector<TKeyEdge>{{woken + stream.DelayFrames(), true}}));
+
+    // A device lost while it rests is said, and keying goes on silently.
+    stream.Post(ContactAt(false, 0));
+    backend.Capture->Pump(6000);
+    std::this_thread::sleep_for(60ms);
+    stream.Poll();
+    ASSERT_TRUE(stream.Resting());
+    DrainEdges(stream);
+    backend.Capture->Lose();
+    EXPECT_TRUE(stream.Poll());
+    EXPECT_FALSE(stream.Resting());
+    EXPECT_EQ(stream.Problem(), "The side tone stopped: the sound device went away. Keying is still decoded.");
+    stream.Post(ContactAt(true, 0));
+    std::vector<TKeyEdge> edges;
+    ASSERT_TRUE(PollUntil(stream, [&] {
+        for (const TKeyEdge& e : DrainEdges(stream)) edges.push_back(e);
+        return !edges.empty();
+    }));
+    EXPECT_EQ(edges, (std::vector<TKeyEdge>{{edges.front().Sample, true}}));
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -359,6 +359,7 @@ void TKeyPracticeForm::KeyContact(bool dah, bool closed, std::int64_t ageNs) {
     m.Paddle = dah ? TPaddle::Dah : TPaddle::Dit;
     m.Closed = closed;
     stream_->Post(m, ageNs);
+    if (timer_->interval() != KeyPollMs) timer_->start(KeyPollMs);
 }
 
 bool TKeyPracticeForm::eventFilter(QObject* watched, QEvent* event) {
@@ -425,12 +426,14 @@ void TKeyPracticeForm::PollKeyer() {
     if (SendingText() && keyedSince && !keyDown_ &&
         stream_->Now() - lastUp_ >= static_cast<std::int64_t>(ExerciseEndSeconds * stream_->SampleRate()))
         EndExercise();
+    if (const int interval = stream_->Resting() ? RestingPollMs : KeyPollMs; timer_->interval() != interval)
+        timer_->setInterval(interval);
 }
 
 void TKeyPracticeForm::ShowDecoded() {
-    const QString text = QString::fromStdString(decoder_->Text());
-    if (DecodedText->toPlainText() != text) {
-        DecodedText->setPlainText(text);
+    if (decoder_->Text() != shownText_) {
+        shownText_ = decoder_->Text();
+        DecodedText->setPlainText(QString::fromStdString(shownText_));
         DecodedText->moveCursor(QTextCursor::End);
     }
     const double wpm = decoder_->Estimates().Wpm();

@@ -52,6 +52,9 @@ inline constexpr int KeyPracticeDesignHeight = 820;
 // Silence after the last character that ends a "Send the text" exercise.
 inline constexpr double ExerciseEndSeconds = 2;
 inline constexpr int KeyPollMs = 20;
+// While the side tone rests nothing is keyed or decoded: the window looks in now and then only
+// for a device that went away. A key wakes it at once.
+inline constexpr int RestingPollMs = 250;
 
 // The "Exercise" box's entries and the text choices of "Send the text".
 inline constexpr const char* FreeKeyingText = "Free keying";
@@ -134,6 +137,7 @@ private:
     TKeyPracticeContext context_;
     std::unique_ptr<TSideToneStream> stream_;
     std::unique_ptr<TMorseDecoder> decoder_;
+    std::string shownText_;  // the decoded text in the box, to skip rewriting it
     TFistReport fist_;
     std::string shown_;
     QTimer* timer_ = nullptr;

@@ -200,6 +200,11 @@ bool TSideToneStream::Play(const TPlayMark& mark) {
     return Engine->Play(mark);
 }
 
+void TSideToneStream::StayAwake(bool on) {
+    StayAwake_ = on;
+    if (on) Wake();
+}
+
 void TSideToneStream::Wake() {
     LastWakeNs = SteadyNowNs();
     if (!Resting_) return;
@@ -231,7 +236,7 @@ bool TSideToneStream::Poll() {
         return true;
     }
     const auto idleFrames = IdleNs * Engine->SampleRate() / NsPerSecond;
-    if (Device && !Resting_ && Device->CanPause() && SteadyNowNs() - LastWakeNs >= IdleNs &&
+    if (Device && !Resting_ && !StayAwake_ && Device->CanPause() && SteadyNowNs() - LastWakeNs >= IdleNs &&
         Engine->QuietFrames() >= idleFrames) {
         Device->Pause();
         Resting_ = true;

@@ -131,6 +131,9 @@ public:
     int Dropouts() const;
     // True while the device rests (see above).
     bool Resting() const { return Resting_; }
+    // While on, the device does not rest: for an exercise that schedules Kelvo's marks from Now(),
+    // which moves only in the silent clock's slow ticks while it rests. On wakes a resting device.
+    void StayAwake(bool on);
 
     // Owner's thread, every few tens of milliseconds: notices a lost device and tries a refused or
     // lost one again, and rests an idle device. True when Problem changed.
@@ -151,6 +154,7 @@ private:
     const std::int64_t IdleNs;
     std::int64_t LastWakeNs = 0;  // the latest message or mark
     bool Resting_ = false;
+    bool StayAwake_ = false;
 
     // The silent clock.
     std::thread Silent;

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
         if (std::getenv("KEYER_DEBUG") && window.Stream()->DelayFrames() > leastDelay)
             std::printf("event %d: delay %lld frames, latency %.1f ms\n", i,
                         static_cast<long long>(window.Stream()->DelayFrames()), latencies.back());
-        if (std::getenv("KEYER_DEBUG") && latencies.back() > 50) std::printf("event %d: %.1f ms\n", i, latencies.back());
+        if (std::getenv("KEYER_DEBUG") && latencies.back() > 10)
+            std::printf("event %d: %.1f ms; the stream's dropouts so far: %d\n", i, latencies.back(),
+                        window.Stream()->Dropouts());
         Run(40);
         Key(window.KeyArea, false);
         Run(40);

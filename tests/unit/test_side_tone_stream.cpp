@@ -176,17 +176,24 @@ bool PollUntil(TSideToneStream& stream, Done done) {
     return true;
 }
 
+// The edges the stream gives first, polling as the window does; none after a minute.
+std::vector<TKeyEdge> PollForEdges(TSideToneStream& stream) {
+    std::vector<TKeyEdge> edges;
+    PollUntil(stream, [&] {
+        for (const TKeyEdge& e : DrainEdges(stream)) edges.push_back(e);
+        return !edges.empty();
+    });
+    return edges;
+}
+
 TEST(SideToneStream, RefusedDeviceKeepsDecodingSilentlyAndRecovers) {
     CaptureBackend backend;
     backend.Capture->FailOpen("Device unavailable");
     TSideToneStream stream(Settings(TKeyMode::StraightKey));
     EXPECT_EQ(stream.Problem(), "No side tone: Device unavailable. Keying is still decoded.");
     stream.Post(ContactAt(true, 0));
-    std::vector<TKeyEdge> edges;
-    ASSERT_TRUE(PollUntil(stream, [&] {
-        for (const TKeyEdge& e : DrainEdges(stream)) edges.push_back(e);
-        return !edges.empty();
-    }));
+    const std::vector<TKeyEdge> edges = PollForEdges(stream);
+    ASSERT_FALSE(edges.empty());
     EXPECT_TRUE(edges.front().Down);
     stream.Post(ContactAt(false, 0));
 
@@ -254,23 +261,26 @@ TEST(SideToneStream, IdleDeviceRestsAndTheNextKeyWakesIt) {
     backend.Capture->Pump(100);
     EXPECT_EQ(DrainEdges(stream), (std::vector<TKeyEdge>{{woken + stream.DelayFrames(), true}}));
 
-    // A device lost while it rests is said, and keying goes on silently.
+    // An exercise under way keeps it awake.
+    stream.StayAwake(true);
     stream.Post(ContactAt(false, 0));
     backend.Capture->Pump(6000);
     std::this_thread::sleep_for(60ms);
     stream.Poll();
+    EXPECT_FALSE(stream.Resting());
+    stream.StayAwake(false);
+    stream.Poll();
     ASSERT_TRUE(stream.Resting());
+
+    // A device lost while it rests is said, and keying goes on silently.
     DrainEdges(stream);
     backend.Capture->Lose();
     EXPECT_TRUE(stream.Poll());
     EXPECT_FALSE(stream.Resting());
     EXPECT_EQ(stream.Problem(), "The side tone stopped: the sound device went away. Keying is still decoded.");
     stream.Post(ContactAt(true, 0));
-    std::vector<TKeyEdge> edges;
-    ASSERT_TRUE(PollUntil(stream, [&] {
-        for (const TKeyEdge& e : DrainEdges(stream)) edges.push_back(e);
-        return !edges.empty();
-    }));
+    const std::vector<TKeyEdge> edges = PollForEdges(stream);
+    ASSERT_FALSE(edges.empty());
     EXPECT_EQ(edges, (std::vector<TKeyEdge>{{edges.front().Sample, true}}));
 }
 

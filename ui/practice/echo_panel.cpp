@@ -197,6 +197,8 @@ void TEchoPanel::StartClick() {
     StopEchoButton->setEnabled(true);
     SetLabel(EchoItemLabel, QString());
     shownPhase_ = TEchoExercise::TPhase::Idle;
+    // The round's sounds are placed from the stream's present, which must not stand still in a rest.
+    stream_->StayAwake(true);
     exercise_->Start(stream_->Now());
     Flush();
 }
@@ -204,7 +206,10 @@ void TEchoPanel::StartClick() {
 void TEchoPanel::StopClick() {
     if (!exercise_) return;
     exercise_->Stop();
-    if (stream_) stream_->StopPlaying(generation_);
+    if (stream_) {
+        stream_->StopPlaying(generation_);
+        stream_->StayAwake(false);
+    }
     ++generation_;
     const TEchoCounts counts = exercise_->Counts();
     const TEchoSettings settings = exercise_->Settings();

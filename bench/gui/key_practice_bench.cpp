@@ -57,6 +57,12 @@ void Run(int ms) {
     loop.exec();
 }
 
+// Until the key-down after `before` has been rendered. Looks every 0.1 ms rather than spinning: on a
+// two-core machine a spinning thread takes a core from the sound server's threads and the stream's.
+void WaitForSound(TKeyPracticeForm& window, std::int64_t before) {
+    while (window.Stream()->LastDownBufferNs() == before) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 double Share(const std::function<void()>& during) {
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -99,7 +105,7 @@ int main(int argc, char** argv) {
         const std::int64_t before = window.Stream()->LastDownBufferNs();
         const std::int64_t t0 = SteadyNowNs();
         Key(window.KeyArea, true);
-        while (window.Stream()->LastDownBufferNs() == before) std::this_thread::yield();
+        WaitForSound(window, before);
         latencies.push_back(static_cast<double>(window.Stream()->LastDownBufferNs() - t0) / 1e6);
         if (!window.Stream()->Problem().empty()) ++silentEvents;
         if (window.Stream()->DelayFrames() > leastDelay) ++stretchedEvents;
@@ -133,7 +139,7 @@ int main(int argc, char** argv) {
         const std::int64_t before = window.Stream()->LastDownBufferNs();
         const std::int64_t t0 = SteadyNowNs();
         Key(window.KeyArea, true);
-        while (window.Stream()->LastDownBufferNs() == before) std::this_thread::yield();
+        WaitForSound(window, before);
         wakes.push_back(static_cast<double>(window.Stream()->LastDownBufferNs() - t0) / 1e6);
         Run(40);
         Key(window.KeyArea, false);

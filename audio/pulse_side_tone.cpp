@@ -123,20 +123,21 @@ private:
             if (pa_operation* op = pa_context_get_server_info(Context, &OnServerInfo, this)) Await(op);
             if (Rate <= 0) throw std::runtime_error("the sound server gave no sample rate");
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(Rate), 1};
-        if (pa_sample_spec_valid(&spec) == 0) throw std::runtime_error("the sound server cannot play this rate");
-        Stream = pa_stream_new(Context, StreamName, &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(Rate), 1};
+        if (pa_sample_spec_valid(&format) == 0) throw std::runtime_error("the sound server cannot play this rate");
+        Stream = pa_stream_new(Context, StreamName, &format, nullptr);
         if (Stream == nullptr) throw Refusal("the sound server refused the stream");
         pa_stream_set_state_callback(Stream, &OnStreamState, this);
         pa_stream_set_write_callback(Stream, &OnWrite, this);
         pa_stream_set_underflow_callback(Stream, &OnUnderflow, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(SecondsToUsec(SideToneQueueSeconds), &spec));
+        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(SecondsToUsec(SideToneQueueSeconds), &format));
         // The server's default: after running dry it waits for a full queue again, so a late
         // request delays the tone rather than cutting a piece out of a mark.
         attributes.prebuf = static_cast<std::uint32_t>(-1);
-        attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(SecondsToUsec(SideToneRequestSeconds), &spec));
+        attributes.minreq =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(SecondsToUsec(SideToneRequestSeconds), &format));
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED | PA_STREAM_NOT_MONOTONIC);
@@ -151,7 +152,7 @@ private:
         const pa_buffer_attr* granted = pa_stream_get_buffer_attr(Stream);
         const std::uint32_t request = granted != nullptr ? granted->minreq : attributes.minreq;
         RequestFrames = std::max(1, static_cast<int>(request / FrameBytes));
-        const pa_usec_t queue = pa_bytes_to_usec(granted != nullptr ? granted->tlength : attributes.tlength, &spec);
+        const pa_usec_t queue = pa_bytes_to_usec(granted != nullptr ? granted->tlength : attributes.tlength, &format);
         Latency = static_cast<double>(queue) / 1e6;
     }
 

@@ -2,7 +2,7 @@
 // private Xvfb, gets "PARIS" keyed with a straight key as key presses and releases made on the X
 // server (xdotool, through the XTest extension). The null sink's monitor is recorded with parec;
 // every mark's start and length must follow the key's movements, as the X server timed them,
-// within 2 ms, and the text must be decoded.
+// within 2 ms, and the text must be decoded. The keying wakes a side tone that rests.
 //
 // Runs only where a sound server was set up for it (KELVO_SOUND_SERVER=1, as scripts/test.sh does)
 // and on an X display (ctest starts it under xvfb-run).
@@ -57,7 +57,7 @@ private slots:
         QVERIFY2(!parec.isEmpty(), "parec is not installed");
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
-        SetSideToneBackend(nullptr);  // PortAudio's default output
+        SetSideToneBackend(nullptr);  // the program's own: the sound server's client
     }
 
     void theToneFollowsTheKeyAndIsDecoded() {
@@ -112,6 +112,9 @@ private:
         window.KeyArea->setFocus();
         QCOMPARE(window.Stream()->Problem(), std::string());
         QTest::qWait(WarmUpMs);
+        // The keying starts on a stream that rests, as a learner's first key after a pause does:
+        // waking it must cost neither the spacing nor the sound.
+        QTRY_VERIFY_WITH_TIMEOUT(window.Stream()->Resting(), 30000);
         // The side tone places each key edge by the steady clock, on the samples the device plays
         // at that moment; the recording counts time in the sink's own samples. A null sink at low
         // latency gains several hundred parts per million on the system clock, which over seconds
